@@ -1,0 +1,105 @@
+// The device link's own cost per request against the virtual wheel base at
+// zero latency. Each request is measured twice: through the device link, and
+// as the bare report exchange with the virtual wheel base (what any host
+// would pay to the model). The difference is our overhead; a real USB
+// full-speed HID round trip takes 1-2 ms.
+
+#include "commands.h"
+#include "devicelink.h"
+#include "simhidport.h"
+#include "status.h"
+#include "virtualclock.h"
+#include "virtualwheelbase.h"
+
+#include <QLoggingCategory>
+#include <benchmark/benchmark.h>
+
+namespace {
+struct Rig
+{
+    VirtualClock clock;
+    VirtualWheelBase wheelBase{clock};
+    SimHidPort port{wheelBase, &clock};
+
+    explicit Rig(int joystickHz = 0)
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvane.*=false"));
+        resetDeviceLink();
+        setHidPort(&port);
+        setDeviceClock(&clock);
+        wheelBase.setJoystickRateHz(joystickHz);
+        openDevice();
+    }
+    ~Rig()
+    {
+        closeDevice();
+        setHidPort(nullptr);
+        setDeviceClock(nullptr);
+    }
+};
+
+void statusRoundTrip(benchmark::State &state)
+{
+    Rig rig;
+    for (auto _ : state) {
+        if (!askQuorvaneStatusNew())
+            state.SkipWithError("status request failed");
+        rig.wheelBase.clearReceivedReports();
+    }
+}
+
+void statusExchangeModelOnly(benchmark::State &state)
+{
+    Rig rig;
+    HidDeviceHandle *handle = rig.port.open(deviceIds().vendorId, deviceIds().productId);
+    const OutputReport request = makeReport(kOperatingReportId, Command::RequestStatus);
+    ReplyReport reply;
+    for (auto _ : state) {
+        rig.port.read(handle, reply.data(), reply.size()); // the empty drain read
+        rig.port.write(handle, request.data(), request.size());
+        benchmark::DoNotOptimize(rig.port.read(handle, reply.data(), reply.size()));
+        rig.wheelBase.clearReceivedReports();
+    }
+    rig.port.close(handle);
+}
+
+void commandSend(benchmark::State &state)
+{
+    Rig rig;
+    for (auto _ : state) {
+        if (!activateProfile(0))
+            state.SkipWithError("command failed");
+        rig.wheelBase.clearReceivedReports();
+    }
+}
+
+void commandSendModelOnly(benchmark::State &state)
+{
+    Rig rig;
+    HidDeviceHandle *handle = rig.port.open(deviceIds().vendorId, deviceIds().productId);
+    OutputReport request = makeReport(kOperatingReportId, Command::ActivateProfile);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rig.port.write(handle, request.data(), request.size()));
+        rig.wheelBase.clearReceivedReports();
+    }
+    rig.port.close(handle);
+}
+
+// One wheel display frame: 40 joystick reports have queued up at 1 kHz.
+void wheelReadFrame(benchmark::State &state)
+{
+    Rig rig(1000);
+    for (auto _ : state) {
+        rig.clock.advance(39); // the read's final empty poll adds the 40th millisecond
+        if (!readWheelInput())
+            state.SkipWithError("wheel read failed");
+    }
+}
+} // namespace
+
+BENCHMARK(statusRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(statusExchangeModelOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(commandSend)->Unit(benchmark::kMicrosecond);
+BENCHMARK(commandSendModelOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(wheelReadFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

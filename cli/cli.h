@@ -1,0 +1,37 @@
+#pragma once
+
+#include "deviceids.h"
+
+#include <QString>
+#include <QStringList>
+#include <variant>
+
+class QTextStream;
+
+// Exit statuses of quorvane-cli.
+enum CliExit
+{
+    CliOk = 0,
+    CliDeviceError = 1,
+    CliUsageError = 2
+};
+
+struct CliRequest
+{
+    bool simulate = false;
+    bool verbose = false;
+    bool json = false;
+    bool help = false;
+    DeviceIds ids;
+    QString command;
+    QStringList arguments; // the command's own, options removed
+};
+
+// The request, or the usage error to print.
+std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments);
+
+QString cliUsage();
+
+// Runs one command on the device link as installed (port, clock and ids set).
+// Opens the device, does the work, closes it.
+int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err);

@@ -1,0 +1,50 @@
+#include "cli.h"
+#include "devicelink.h"
+#include "hidapiport.h"
+#include "simhidport.h"
+#include "virtualwheelbase.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTextStream>
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    const auto parsed = parseCliArguments(app.arguments().mid(1));
+    if (const QString *usageError = std::get_if<QString>(&parsed)) {
+        err << "quorvane-cli: " << *usageError << "\n\n" << cliUsage();
+        return CliUsageError;
+    }
+    const CliRequest &request = std::get<CliRequest>(parsed);
+    if (request.help) {
+        out << cliUsage();
+        return CliOk;
+    }
+
+    // Standard output carries only what the command prints.
+    if (!request.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvane.*=false"));
+
+    setDeviceIds(request.ids);
+    SteadyClock clock;
+    setDeviceClock(&clock);
+    std::unique_ptr<VirtualWheelBase> wheelBase;
+    std::unique_ptr<HidPort> port;
+    if (request.simulate) {
+        wheelBase = std::make_unique<VirtualWheelBase>(clock, request.ids);
+        port = std::make_unique<SimHidPort>(*wheelBase);
+    } else {
+        port = std::make_unique<HidapiPort>();
+    }
+    setHidPort(port.get());
+
+    const int result = runCliCommand(request, out, err);
+    out.flush();
+    setHidPort(nullptr);
+    return result;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "clock.h"
+#include "deviceids.h"
+#include "hidport.h"
+#include "protocol.h"
+#include "wirerecords.h"
+
+class QTimer;
+
+// The one connection to the wheel base: process-wide state and the
+// transport primitives every request is built from. GUI thread only.
+
+extern bool connected;          // open in operating mode and no transfer has failed since
+extern bool flashBusy;          // the device is writing or reading its flash
+extern bool reloadAllRequested; // read every profile and the settings again
+
+extern DeviceStatus deviceStatus;         // the last status reply
+extern BootloaderStatus bootloaderStatus; // the last boot loader status reply
+extern WheelInputReport wheelInput;       // the last joystick report
+extern ReplyReport replyBuffer;           // the reply the last readReply took
+
+// Started with kFlashDelayMs by the save and reload commands; owned by the window.
+extern QTimer *flashDelayTimer;
+
+// Seams, installed once at start-up (tests swap them).
+void setHidPort(HidPort *port);
+HidPort &hidPort();
+void setDeviceClock(Clock *clock);
+Clock &deviceClock();
+void setDeviceIds(const DeviceIds &ids);
+const DeviceIds &deviceIds();
+
+bool openDevice();
+bool openDeviceUpdateMode();
+void closeDevice();
+bool deviceHandleOpen();
+
+bool writeReport(const OutputReport &report);
+bool readReply(const char *requestName);
+bool readBootloaderReply(const char *requestName);
+bool readWheelInput();
+void dropConnection();
+
+// Empties the handle's input queue before a request that awaits a reply, so a
+// late reply or a backlog of joystick reports cannot stand in for the answer
+// or crowd it out of the queue.
+void discardWaitingReports();
+
+// A zeroed report with the report id and command code set.
+OutputReport makeReport(uint8_t reportId, uint8_t code);
+
+// Back to the state of a fresh process (tests).
+void resetDeviceLink();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// An open HID device as the port knows it. Opaque to everyone else.
+struct HidDeviceHandle;
+
+// The one seam to the operating system's HID stack. The methods mirror the
+// seven hidapi calls the tool uses and keep their result conventions:
+// init/exit/setNonblocking return 0 on success, write returns the number of
+// bytes written or -1, read returns the number of bytes read, 0 when nothing
+// is waiting (non-blocking), or -1 on error.
+class HidPort
+{
+public:
+    virtual ~HidPort() = default;
+
+    virtual int init() = 0;
+    virtual int exit() = 0;
+    virtual HidDeviceHandle *open(uint16_t vendorId, uint16_t productId) = 0;
+    virtual void close(HidDeviceHandle *device) = 0;
+    virtual int setNonblocking(HidDeviceHandle *device, int nonblock) = 0;
+    virtual int write(HidDeviceHandle *device, const uint8_t *data, size_t length) = 0;
+    virtual int read(HidDeviceHandle *device, uint8_t *data, size_t length) = 0;
+};

@@ -1,0 +1,70 @@
+#include "simhidport.h"
+
+#include "deviceids.h"
+#include "virtualclock.h"
+#include "virtualwheelbase.h"
+
+struct HidDeviceHandle
+{
+    quint64 connection;
+};
+
+SimHidPort::SimHidPort(VirtualWheelBase &device, VirtualClock *idleClock)
+    : device(device), idleClock(idleClock)
+{
+}
+
+SimHidPort::~SimHidPort() = default;
+
+int SimHidPort::init()
+{
+    callLog << QStringLiteral("init");
+    return 0;
+}
+
+int SimHidPort::exit()
+{
+    callLog << QStringLiteral("exit");
+    return 0;
+}
+
+HidDeviceHandle *SimHidPort::open(uint16_t vendorId, uint16_t productId)
+{
+    callLog << QStringLiteral("open ") + formatDeviceIds(vendorId, productId);
+    if (!device.enumeratesAs(vendorId, productId))
+        return nullptr;
+    ++handleCount;
+    return new HidDeviceHandle{device.attachHandle()};
+}
+
+void SimHidPort::close(HidDeviceHandle *handle)
+{
+    callLog << QStringLiteral("close");
+    if (!handle)
+        return;
+    device.detachHandle(handle->connection);
+    --handleCount;
+    delete handle;
+}
+
+int SimHidPort::setNonblocking(HidDeviceHandle *handle, int)
+{
+    return handle ? 0 : -1;
+}
+
+int SimHidPort::write(HidDeviceHandle *handle, const uint8_t *data, size_t length)
+{
+    if (!handle)
+        return -1;
+    return device.hostWrite(handle->connection, data, length);
+}
+
+int SimHidPort::read(HidDeviceHandle *handle, uint8_t *data, size_t length)
+{
+    if (!handle)
+        return -1;
+    const int result = device.hostRead(handle->connection, data, length);
+    if (result == 0 && idleClock)
+        idleClock->advance(1);
+    return result;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "hidport.h"
+
+#include <QStringList>
+
+class VirtualClock;
+class VirtualWheelBase;
+
+// The HID stack as it looks with the virtual wheel base plugged in. With a
+// VirtualClock, every read that finds nothing waiting lets one millisecond
+// pass, the way a busy-polling host sees time go by.
+class SimHidPort : public HidPort
+{
+public:
+    explicit SimHidPort(VirtualWheelBase &device, VirtualClock *idleClock = nullptr);
+    ~SimHidPort() override;
+
+    int init() override;
+    int exit() override;
+    HidDeviceHandle *open(uint16_t vendorId, uint16_t productId) override;
+    void close(HidDeviceHandle *device) override;
+    int setNonblocking(HidDeviceHandle *device, int nonblock) override;
+    int write(HidDeviceHandle *device, const uint8_t *data, size_t length) override;
+    int read(HidDeviceHandle *device, uint8_t *data, size_t length) override;
+
+    // The library calls other than reads and writes, in order:
+    // "init", "exit", "open 1209:5171" (with the ids asked for), "close".
+    const QStringList &calls() const { return callLog; }
+    void clearCalls() { callLog.clear(); }
+    int openHandles() const { return handleCount; }
+
+private:
+    VirtualWheelBase &device;
+    VirtualClock *idleClock;
+    QStringList callLog;
+    int handleCount = 0;
+};

@@ -1,0 +1,10 @@
+#include "virtualclock.h"
+
+#include <QCoreApplication>
+
+void VirtualClock::sleepProcessingEvents(int ms)
+{
+    advance(ms);
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}

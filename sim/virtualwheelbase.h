@@ -1,0 +1,195 @@
+#pragma once
+
+#include "clock.h"
+#include "deviceids.h"
+#include "protocol.h"
+#include "wirerecords.h"
+
+#include <QByteArray>
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+// A model of the wheel base's firmware at the report level. It enumerates on
+// the virtual USB bus, keeps the per-handle input queue the operating system
+// would keep, answers requests from its own state and changes that state the
+// way the device does. Every report it receives is recorded with its time, so
+// tests can assert exactly what the tool sent. Faults are switched on by calls.
+class VirtualWheelBase
+{
+public:
+    enum class QueuePolicy
+    {
+        DropNewest, // Linux hidraw: a full queue throws the new report away
+        DropOldest,
+    };
+
+    // What the firmware knows about itself; change it directly.
+    struct Firmware
+    {
+        uint8_t fwMajor = 0;
+        uint8_t fwMinor = 9;
+        uint8_t fwBuild = 2;
+        uint8_t hardwareRevision = 2;
+        int16_t driveFwVersion = 1180;
+        int32_t operatingMode = kOperationalMode;
+        bool estopPressed = false;
+        uint32_t driveFaults = 0;
+        bool settingsUnsaved = false;
+        bool indexPointFound = true;
+        uint16_t drcBytesReceived = 0;
+        uint8_t driveFwUpdateProgress = 0;
+        uint16_t activeProfile = 0;
+        uint16_t defaultProfile = 0;
+        uint16_t profileCount = 1;
+        uint32_t busErrorCounter = 1;
+        uint32_t effectsInMemory = 0;
+        uint32_t effectsRecentlyChanged = 0;
+        uint8_t eventLogVerbosity = 0;
+        bool motorInitialized = true;
+    };
+
+    // What a person does with the wheel and the pedals.
+    struct Inputs
+    {
+        uint16_t wheelPosition = 32767;
+        std::array<uint16_t, 7> axes = {};
+        uint32_t buttons = 0;
+    };
+
+    struct ReceivedReport
+    {
+        qint64 timeMs;
+        OutputReport bytes;
+        uint8_t reportId() const { return bytes[0]; }
+        uint8_t code() const { return bytes[1]; }
+    };
+
+    explicit VirtualWheelBase(Clock &clock, const DeviceIds &ids = DeviceIds());
+
+    Firmware firmware;
+    Inputs inputs;
+
+    // --- the USB side, used by SimHidPort -----------------------------------
+    bool enumeratesAs(uint16_t vendorId, uint16_t productId);
+    // A handle was opened: the host gets a fresh input queue. Returns its id.
+    quint64 attachHandle();
+    void detachHandle(quint64 handle);
+    // As hid_write / hid_read: -1 for a handle that is gone or a failed write.
+    int hostWrite(quint64 handle, const uint8_t *data, size_t length);
+    int hostRead(quint64 handle, uint8_t *data, size_t length);
+
+    // --- plugging ------------------------------------------------------------
+    void unplug();
+    void replug();
+    bool pluggedIn() const { return plugged; }
+    bool inBootloader() const { return bootloaderRunning; }
+    // Re-enumeration (start boot loader, start application) takes this long.
+    int reenumerateDelayMs = 1500;
+
+    // --- the joystick stream -------------------------------------------------
+    void setJoystickRateHz(int hz); // 0 stops the stream
+    int joystickRateHz() const { return streamRateHz; }
+    void setQueuePolicy(QueuePolicy policy) { queuePolicy = policy; }
+    // The wheel position as a function of time, for tests that need a moving wheel.
+    void setWheelMotion(std::function<uint16_t(qint64 ms)> motion)
+    {
+        wheelMotion = std::move(motion);
+    }
+    // Reports waiting in the host's input queue now.
+    size_t queuedReports();
+
+    // --- faults --------------------------------------------------------------
+    void setAnswering(bool answers) { answering = answers; }       // no answer at all
+    void setReplyLatencyMs(int ms) { replyLatencyMs = ms; }        // late answer
+    void answerNextWithStaleReply() { staleAnswerPending = true; } // the previous reply again
+    // The reply after `repliesToSkip` more replies carries a wrong reply code.
+    void corruptReplyCode(int repliesToSkip = 0)
+    {
+        corruptReplyAt.push_back(repliesSent + repliesToSkip);
+    }
+    void setWritesFail(bool fail) { writesFail = fail; }
+    void failWritesOfCode(int code) { failingCode = code; } // -1: none
+    // Raw bytes laid over the status reply at an offset, whatever the state says.
+    void overrideStatusBytes(int offset, const QByteArray &bytes)
+    {
+        statusOverrides[offset] = bytes;
+    }
+    void clearStatusOverrides() { statusOverrides.clear(); }
+    // Called for every report received, after it is recorded and before it acts.
+    void setOnReportReceived(std::function<void(const ReceivedReport &)> hook)
+    {
+        onReport = std::move(hook);
+    }
+
+    // --- what the tool sent --------------------------------------------------
+    const std::vector<ReceivedReport> &receivedReports() const { return received; }
+    std::vector<ReceivedReport> receivedWithCode(uint8_t code) const;
+    void clearReceivedReports() { received.clear(); }
+
+    // The status reply as the firmware would build it now.
+    DeviceStatus currentStatus() const;
+    int32_t reportedOperatingMode() const;
+
+private:
+    struct InputReport
+    {
+        std::array<uint8_t, kReplyReportSize> bytes = {};
+        size_t length = 0;
+    };
+    struct PendingReply
+    {
+        qint64 dueMs;
+        InputReport report;
+    };
+
+    void settle();
+    void advanceQueueTo(qint64 nowMs);
+    void emitJoystickReportsUpTo(qint64 untilUs);
+    void enqueue(const InputReport &report);
+    InputReport joystickReport(qint64 atMs) const;
+    void sendReply(const uint8_t *bytes, size_t length);
+    void reenumerate(bool asBootloader);
+
+    void handleOperatingCommand(const OutputReport &report);
+    void handleBootloaderCommand(const OutputReport &report);
+    void replyWithStatus();
+    void replyWithBootloaderStatus();
+
+    Clock &clock;
+    DeviceIds ids;
+
+    bool plugged = true;
+    bool bootloaderRunning = false;
+    qint64 reappearAtMs = -1; // re-enumerating until then
+    bool reappearAsBootloader = false;
+
+    quint64 currentHandle = 0; // 0: no handle open
+    quint64 nextHandle = 1;
+    std::deque<InputReport> inputQueue;
+    std::deque<PendingReply> pendingReplies;
+    QueuePolicy queuePolicy = QueuePolicy::DropNewest;
+
+    int streamRateHz = 1000;
+    qint64 streamOriginUs = 0;
+    qint64 streamEmitted = 0;
+    std::function<uint16_t(qint64)> wheelMotion;
+
+    qint64 flashBusyUntilMs = -1;
+    uint32_t uploadCheckValue = 0;
+
+    bool answering = true;
+    int replyLatencyMs = 0;
+    bool staleAnswerPending = false;
+    std::vector<qint64> corruptReplyAt;
+    qint64 repliesSent = 0;
+    InputReport lastReply;
+    bool writesFail = false;
+    int failingCode = -1;
+    std::map<int, QByteArray> statusOverrides;
+    std::function<void(const ReceivedReport &)> onReport;
+
+    std::vector<ReceivedReport> received;
+};

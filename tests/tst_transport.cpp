@@ -1,0 +1,211 @@
+#include "simfixture.h"
+#include "status.h"
+
+#include <QtTest>
+
+// The framing primitives: reply waits and their limits, the input queue,
+// the joystick read, opening and closing.
+class TransportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replyWait_data();
+    void replyWait();
+    void lateReplyIsNotTakenByTheNextRequest();
+    void fullQueueOfJoystickReportsStillLetsTheReplyThrough();
+    void joystickReadReturnsTheNewestReport();
+    void joystickReadFailures_data();
+    void joystickReadFailures();
+    void failedOpenMarksTheOperatingMode();
+    void updateModeOpenLeavesOperatingRequestsRefused();
+    void closeDeviceTwiceIsHarmless();
+    void everyOpenStartsWithExitThenInit();
+};
+
+void TransportTest::replyWait_data()
+{
+    QTest::addColumn<int>("streamHz");
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<int>("giveUpAfterMs");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("silent device")
+        << 0 << 0 << false << false << 501 << "timeout failure1 at askQuorvaneStatusNew()";
+    QTest::newRow("stream, no reply")
+        << 1000 << 0 << false << false << 51 << "timemout failure2 at askQuorvaneStatusNew()";
+    QTest::newRow("reply at 49 ms after joystick reports")
+        << 1000 << 49 << true << true << -1 << "";
+    QTest::newRow("reply at 52 ms behind joystick reports")
+        << 1000 << 52 << true << false << 51 << "timemout failure2 at askQuorvaneStatusNew()";
+    QTest::newRow("reply at 400 ms, nothing else") << 0 << 400 << true << true << -1 << "";
+}
+
+void TransportTest::replyWait()
+{
+    QFETCH(int, streamHz);
+    QFETCH(int, latencyMs);
+    QFETCH(bool, answered);
+    QFETCH(bool, expected);
+    QFETCH(int, giveUpAfterMs);
+    QFETCH(QString, logLine);
+
+    SimulatedDevice sim;
+    sim.wheelBase.setJoystickRateHz(streamHz);
+    sim.wheelBase.setAnswering(answered);
+    sim.wheelBase.setReplyLatencyMs(latencyMs);
+    QVERIFY(sim.openAndClear());
+
+    LogCapture log;
+    QCOMPARE(askQuorvaneStatusNew(), expected);
+    QCOMPARE(connected, expected);
+    // The wait runs from the moment the request went out.
+    const qint64 waited = sim.clock.nowMs() - sim.wheelBase.receivedReports().at(0).timeMs;
+    if (!expected) {
+        QCOMPARE(waited, qint64(giveUpAfterMs));
+        QCOMPARE(log.count(logLine), 1);
+        QVERIFY(log.lines().contains("disconnection3"));
+        QCOMPARE(sim.port.openHandles(), 0);
+    } else {
+        QCOMPARE(waited, qint64(latencyMs));
+    }
+}
+
+void TransportTest::lateReplyIsNotTakenByTheNextRequest()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.setJoystickRateHz(0);
+    QVERIFY(sim.openAndClear());
+
+    // A request whose answer comes after the wait has given up...
+    sim.wheelBase.setReplyLatencyMs(600);
+    QVERIFY(writeReport(makeReport(kOperatingReportId, Command::RequestStatus)));
+    QVERIFY(!readReply("first"));
+    sim.clock.advance(200);
+    QCOMPARE(sim.wheelBase.queuedReports(), size_t(1));
+
+    // ...must not stand in for the answer to the next one.
+    sim.wheelBase.setReplyLatencyMs(0);
+    sim.wheelBase.firmware.fwMajor = 3;
+    QVERIFY(askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.fwMajor, uint8_t(3));
+}
+
+void TransportTest::fullQueueOfJoystickReportsStillLetsTheReplyThrough()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    sim.clock.advance(1000); // a second of 1 kHz stream nobody read
+    QCOMPARE(sim.wheelBase.queuedReports(), size_t(kInputQueueDepth));
+
+    QVERIFY(askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.operatingMode, kOperationalMode);
+    QVERIFY(connected);
+}
+
+void TransportTest::joystickReadReturnsTheNewestReport()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.setWheelMotion([](qint64 ms) { return uint16_t(ms * 7); });
+    QVERIFY(sim.openAndClear());
+    for (int frame = 0; frame < 30; ++frame) {
+        sim.clock.advance(40);
+        const qint64 readStartsAt = sim.clock.nowMs();
+        QVERIFY(readWheelInput());
+        QCOMPARE(wheelInput.wheelPosition, uint16_t(readStartsAt * 7));
+    }
+    QVERIFY(connected);
+}
+
+void TransportTest::joystickReadFailures_data()
+{
+    QTest::addColumn<bool>("unplugged");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("nothing arrives") << false << "hid report read timeout!";
+    QTest::newRow("device gone") << true << "Unable to read hidreport";
+}
+
+void TransportTest::joystickReadFailures()
+{
+    QFETCH(bool, unplugged);
+    QFETCH(QString, logLine);
+
+    SimulatedDevice sim;
+    sim.wheelBase.setJoystickRateHz(0);
+    QVERIFY(sim.openAndClear());
+    if (unplugged)
+        sim.wheelBase.unplug();
+
+    LogCapture log;
+    QVERIFY(!readWheelInput());
+    QVERIFY(!connected);
+    QCOMPARE(log.count(logLine), 1);
+    QCOMPARE(sim.port.openHandles(), 0);
+}
+
+void TransportTest::failedOpenMarksTheOperatingMode()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.unplug();
+    LogCapture log;
+    QVERIFY(!openDevice());
+    QVERIFY(!connected);
+    QCOMPARE(deviceStatus.operatingMode, kOpenFailedMode);
+    QVERIFY(log.lines().contains("unable to open device"));
+
+    // It reads 20 until a status reply says otherwise.
+    sim.wheelBase.replug();
+    QVERIFY(openDevice());
+    QCOMPARE(deviceStatus.operatingMode, kOpenFailedMode);
+    QVERIFY(askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.operatingMode, kOperationalMode);
+}
+
+void TransportTest::updateModeOpenLeavesOperatingRequestsRefused()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    QVERIFY(writeReport(makeReport(kOperatingReportId, Command::StartBootloader)));
+    QVERIFY(!openDeviceUpdateMode()); // still re-enumerating
+    sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
+    QVERIFY(!openDevice());
+    QVERIFY(openDeviceUpdateMode());
+    connected = false; // as the firmware update flow leaves it
+    sim.wheelBase.clearReceivedReports();
+
+    QVERIFY(!askQuorvaneStatusNew());
+    QVERIFY(sim.wheelBase.receivedReports().empty());
+    QVERIFY(askQuorvaneBootloaderStatusNew());
+    QCOMPARE(bootloaderStatus.replyId, kBootloaderReplyId);
+    QCOMPARE(sim.wheelBase.receivedReports().size(), size_t(1));
+    QCOMPARE(sim.wheelBase.receivedReports()[0].reportId(), kBootloaderReportId);
+}
+
+void TransportTest::closeDeviceTwiceIsHarmless()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    closeDevice();
+    closeDevice();
+    QCOMPARE(sim.port.calls(), QStringList({"close", "exit"}));
+    QVERIFY(!connected);
+    QVERIFY(!deviceHandleOpen());
+}
+
+void TransportTest::everyOpenStartsWithExitThenInit()
+{
+    SimulatedDevice sim;
+    QVERIFY(openDevice());
+    QVERIFY(!openDeviceUpdateMode());
+    sim.wheelBase.unplug();
+    QVERIFY(!openDevice());
+    QCOMPARE(sim.port.calls(), QStringList({"exit", "init", "open 1209:5171",          //
+                                            "close", "exit", "init", "open 1209:5172", //
+                                            "exit", "init", "open 1209:5171"}));
+}
+
+QTEST_GUILESS_MAIN(TransportTest)
+#include "tst_transport.moc"
