@@ -6,6 +6,8 @@
 
 #include "commands.h"
 #include "devicelink.h"
+#include "eventlog.h"
+#include "profiletransfer.h"
 #include "simhidport.h"
 #include "status.h"
 #include "virtualclock.h"
@@ -90,13 +92,58 @@ void wheelReadFrame(benchmark::State &state)
 {
     Rig rig(1000);
     for (auto _ : state) {
-        rig.clock.advance(39); // the read's final empty poll adds the 40th millisecond
+        rig.clock.advance(40);
         if (!readWheelInput())
             state.SkipWithError("wheel read failed");
     }
 }
+// The waits the protocol prescribes (25 ms between profile halves, 20 ms
+// between event pages) run on the virtual clock: the time measured is ours,
+// the prescribed wait is reported beside it as protocol_wait_ms.
+void profileRead(benchmark::State &state)
+{
+    Rig rig;
+    ProfileRecord record;
+    const qint64 start = rig.clock.nowMs();
+    for (auto _ : state) {
+        if (!getProfileData(1, record))
+            state.SkipWithError("profile read failed");
+        rig.wheelBase.clearReceivedReports();
+    }
+    state.counters["protocol_wait_ms"] =
+        benchmark::Counter(double(rig.clock.nowMs() - start), benchmark::Counter::kAvgIterations);
+}
+
+void eventLogDownload(benchmark::State &state)
+{
+    Rig rig;
+    EventRing ring;
+    const qint64 start = rig.clock.nowMs();
+    for (auto _ : state) {
+        if (!downloadEventLog(ring))
+            state.SkipWithError("event log download failed");
+        rig.wheelBase.clearReceivedReports();
+    }
+    state.counters["protocol_wait_ms"] =
+        benchmark::Counter(double(rig.clock.nowMs() - start), benchmark::Counter::kAvgIterations);
+}
+
+void eventLogDecode(benchmark::State &state)
+{
+    EventRing ring;
+    for (int i = 0; i < kEventRingSize; ++i) {
+        ring.codes[size_t(i)] = uint16_t(100 + i % 300);
+        ring.parameters[size_t(i)] = i;
+    }
+    ring.headIndex = 499;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeEventLog(ring));
+}
 } // namespace
 
+BENCHMARK(profileRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(eventLogDownload)->Unit(benchmark::kMicrosecond);
+BENCHMARK(eventLogDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(statusRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(statusExchangeModelOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(commandSend)->Unit(benchmark::kMicrosecond);

@@ -1,11 +1,20 @@
 #include "cli.h"
 
+#include "blocktransfer.h"
+#include "commands.h"
+#include "devicedata.h"
 #include "devicelink.h"
+#include "eventlog.h"
+#include "profilefields.h"
+#include "profiletransfer.h"
+#include "settingsreport.h"
 #include "status.h"
 #include "statusreport.h"
+#include "statustexts.h"
 
 #include <QJsonDocument>
 #include <QTextStream>
+#include <optional>
 
 namespace {
 using CommandHandler = int (*)(const CliRequest &, QTextStream &, QTextStream &);
@@ -38,14 +47,168 @@ int statusCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     return CliOk;
 }
 
+// A profile number given on the command line that the device has.
+std::optional<uint16_t> profileArgument(const CliRequest &request, QTextStream &err)
+{
+    const uint index = request.arguments.value(0).toUInt();
+    if (index >= deviceStatus.profileCount) {
+        err << "quorvane-cli: there is no profile " << request.arguments.value(0)
+            << ": the wheel base has " << deviceStatus.profileCount << " (0 to "
+            << deviceStatus.profileCount - 1 << ")\n";
+        return std::nullopt;
+    }
+    return uint16_t(index);
+}
+
+int profilesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    if (!askQuorvaneStatusNew())
+        return deviceLost(err, QStringLiteral("asking its status"));
+    if (deviceStatus.profileCount > kMaxProfileCount) {
+        err << "quorvane-cli: the wheel base reports " << deviceStatus.profileCount
+            << " profiles, more than it can hold\n";
+        return CliDeviceError;
+    }
+    if (!readAllProfiles())
+        return deviceLost(err, QStringLiteral("reading its profiles"));
+    std::vector<ProfileListEntry> entries;
+    for (size_t index = 0; index < profileList.size(); ++index)
+        entries.push_back({int(index), profileName(*profileList[index]),
+                           index == deviceStatus.activeProfile,
+                           index == deviceStatus.defaultProfile});
+    if (request.json)
+        printJson(out, QJsonObject{{"activeProfile", deviceStatus.activeProfile},
+                                   {"defaultProfile", deviceStatus.defaultProfile},
+                                   {"profiles", profileListJson(entries)}});
+    else
+        out << profileListText(entries);
+    return CliOk;
+}
+
+int profileCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    if (!askQuorvaneStatusNew())
+        return deviceLost(err, QStringLiteral("asking its status"));
+    const auto index = profileArgument(request, err);
+    if (!index)
+        return CliUsageError;
+    ProfileRecord record;
+    if (!getProfileData(*index, record))
+        return deviceLost(err, QStringLiteral("reading profile %1").arg(*index));
+    if (request.json)
+        printJson(out, profileJson(*index, record));
+    else
+        out << profileText(*index, record);
+    return CliOk;
+}
+
+int selectCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    if (!askQuorvaneStatusNew())
+        return deviceLost(err, QStringLiteral("asking its status"));
+    const auto index = profileArgument(request, err);
+    if (!index)
+        return CliUsageError;
+    ProfileRecord record;
+    if (!activateProfile(*index) || !askQuorvaneStatusNew() || !getProfileData(*index, record))
+        return deviceLost(err, QStringLiteral("activating profile %1").arg(*index));
+    if (deviceStatus.activeProfile != *index) {
+        err << "quorvane-cli: the wheel base did not activate profile " << *index << "; profile "
+            << deviceStatus.activeProfile << " is still active\n";
+        return CliDeviceError;
+    }
+    if (request.json)
+        printJson(out, QJsonObject{{"activeProfile", *index}, {"name", profileName(record)}});
+    else
+        out << "Active profile: " << *index << " (" << profileName(record) << ")\n";
+    return CliOk;
+}
+
+int hardwareCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    const bool configured = getHardwareData();
+    if (!connected)
+        return deviceLost(err, QStringLiteral("reading its hardware settings"));
+    if (request.json)
+        printJson(out, hardwareJson(lastReceivedHardwareSettings, configured));
+    else
+        out << hardwareText(lastReceivedHardwareSettings, configured);
+    return CliOk;
+}
+
+int analogCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    if (!getAnalogData())
+        return deviceLost(err, QStringLiteral("reading its analog settings"));
+    if (request.json)
+        printJson(out, QJsonObject{{"axes", analogJson(analogSettings)}});
+    else
+        out << analogText(analogSettings);
+    return CliOk;
+}
+
+int eventlogCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    EventRing ring;
+    if (!downloadEventLog(ring)) {
+        err << "quorvane-cli: could not download the event log from the wheel base (USB id "
+            << deviceIdText() << "): it stopped answering or sent a bad page\n";
+        return CliDeviceError;
+    }
+    // The device pauses its logging for the download.
+    sendCommand(Command::ResumeEventLogging);
+    if (request.json)
+        printJson(out, QJsonObject{{"events", eventLogJson(ring)}});
+    else
+        for (const QString &line : decodeEventLog(ring))
+            out << line << "\n";
+    return CliOk;
+}
+
+int verbosityCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    const uint16_t level = uint16_t(request.arguments.value(0).toUInt());
+    if (!setEventLogVerbosity(level) || !askQuorvaneStatusNew())
+        return deviceLost(err, QStringLiteral("setting the event log verbosity"));
+    if (deviceStatus.eventLogVerbosity != level) {
+        err << "quorvane-cli: the wheel base kept verbosity " << deviceStatus.eventLogVerbosity
+            << "\n";
+        return CliDeviceError;
+    }
+    if (request.json)
+        printJson(out, QJsonObject{{"eventLogVerbosity", level},
+                                   {"eventLogVerbosityText", verbosityLevelName(level)}});
+    else
+        out << "Event log verbosity: " << level << " (" << verbosityLevelName(level) << ")\n";
+    return CliOk;
+}
+
+bool isNumber(const QString &text, uint limit)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    return ok && value <= limit;
+}
+
 struct CommandEntry
 {
     const char *name;
-    int argumentCount;
+    const char *argumentName; // nullptr: none
+    uint argumentLimit;       // largest value the argument may take
     CommandHandler handler;
+    const char *help;
 };
 const CommandEntry kCommands[] = {
-    {"status", 0, statusCommand},
+    {"status", nullptr, 0, statusCommand,
+     "firmware, operating mode, E-stop and faults, profiles, effects"},
+    {"profiles", nullptr, 0, profilesCommand, "every profile, the active and default marked"},
+    {"profile", "N", 0xFFFF, profileCommand, "every setting of profile N"},
+    {"select", "N", 0xFFFF, selectCommand, "make profile N the active one"},
+    {"hardware", nullptr, 0, hardwareCommand, "motor, encoder, bumpstop and spring settings"},
+    {"analog", nullptr, 0, analogCommand, "routing and calibration of the seven analog axes"},
+    {"eventlog", nullptr, 0, eventlogCommand, "the device's event log, oldest first"},
+    {"verbosity", "LEVEL", kVerbosityLevelCount - 1, verbosityCommand,
+     "what the device logs: 0 normal, 1 effect creation, 2 effect values"},
 };
 
 const CommandEntry *findCommand(const QString &name)
@@ -60,19 +223,22 @@ const CommandEntry *findCommand(const QString &name)
 
 QString cliUsage()
 {
-    return QStringLiteral(
-               "usage: quorvane-cli [--simulate] [--device VID:PID] [--verbose] <command> "
-               "[--json]\n"
-               "\n"
-               "commands:\n"
-               "  status      firmware, operating mode, E-stop and faults, profiles, effects\n"
-               "\n"
-               "options:\n"
-               "  --simulate        use the virtual wheel base instead of USB\n"
-               "  --device VID:PID  USB vendor and product id in hex (default %1)\n"
-               "  --json            print one JSON object\n"
-               "  --verbose         print the device link's diagnostic lines on stderr\n")
-        .arg(formatDeviceIds(DeviceIds().vendorId, DeviceIds().productId));
+    QString text = QStringLiteral("usage: quorvane-cli [--simulate] [--device VID:PID] [--verbose] "
+                                  "<command> [--json]\n\ncommands:\n");
+    for (const CommandEntry &entry : kCommands) {
+        QString name = QLatin1String(entry.name);
+        if (entry.argumentName)
+            name += QLatin1Char(' ') + QLatin1String(entry.argumentName);
+        text += QStringLiteral("  %1 %2\n").arg(name, -16).arg(QLatin1String(entry.help));
+    }
+    text +=
+        QStringLiteral("\noptions:\n"
+                       "  --simulate        use the virtual wheel base instead of USB\n"
+                       "  --device VID:PID  USB vendor and product id in hex (default %1)\n"
+                       "  --json            print one JSON object\n"
+                       "  --verbose         print the device link's diagnostic lines on stderr\n")
+            .arg(formatDeviceIds(DeviceIds().vendorId, DeviceIds().productId));
+    return text;
 }
 
 std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments)
@@ -114,10 +280,16 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
     const CommandEntry *entry = findCommand(request.command);
     if (!entry)
         return QStringLiteral("unknown command %1").arg(request.command);
-    if (request.arguments.size() != entry->argumentCount)
-        return QStringLiteral("%1 takes %2 argument(s)")
+    const int wanted = entry->argumentName ? 1 : 0;
+    if (request.arguments.size() != wanted)
+        return entry->argumentName
+                   ? QStringLiteral("%1 wants %2").arg(request.command, entry->argumentName)
+                   : QStringLiteral("%1 takes no argument").arg(request.command);
+    if (wanted && !isNumber(request.arguments[0], entry->argumentLimit))
+        return QStringLiteral("%1 wants a number from 0 to %2 for %3")
             .arg(request.command)
-            .arg(entry->argumentCount);
+            .arg(entry->argumentLimit)
+            .arg(entry->argumentName);
     return request;
 }
 

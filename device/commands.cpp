@@ -34,8 +34,7 @@ bool sendCommand(Command::Code code)
 bool sendCommandU16(Command::Code code, uint16_t value)
 {
     OutputReport report = makeReport(kOperatingReportId, code);
-    report[2] = static_cast<uint8_t>(value & 0xFF);
-    report[3] = static_cast<uint8_t>(value >> 8);
+    putU16(report, 2, value);
     return sendCommandReport(report);
 }
 

@@ -1,5 +1,6 @@
 #include "devicelink.h"
 
+#include "devicedata.h"
 #include "logging.h"
 
 #include <QTimer>
@@ -224,6 +225,24 @@ bool readWheelInput()
     }
 }
 
+bool requestWithReply(const OutputReport &request, const char *requestName, uint8_t replyCode)
+{
+    if (!connected)
+        return false;
+    discardWaitingReports();
+    if (!writeReport(request) || !readReply(requestName) || replyBuffer[1] != replyCode) {
+        dropConnection();
+        return false;
+    }
+    return true;
+}
+
+void putU16(OutputReport &report, size_t at, uint16_t value)
+{
+    report[at] = static_cast<uint8_t>(value & 0xFF);
+    report[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
 OutputReport makeReport(uint8_t reportId, uint8_t code)
 {
     OutputReport report = {};
@@ -246,4 +265,5 @@ void resetDeviceLink()
     replyBuffer.fill(0);
     flashDelayTimer = nullptr;
     currentIds = DeviceIds();
+    resetDeviceData();
 }

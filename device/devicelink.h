@@ -47,8 +47,14 @@ void dropConnection();
 // or crowd it out of the queue.
 void discardWaitingReports();
 
+// Sends an operating-mode request and waits for its reply, which must carry
+// the expected reply code. Any failure drops the connection. The reply is
+// left in replyBuffer.
+bool requestWithReply(const OutputReport &request, const char *requestName, uint8_t replyCode);
+
 // A zeroed report with the report id and command code set.
 OutputReport makeReport(uint8_t reportId, uint8_t code);
+void putU16(OutputReport &report, size_t at, uint16_t value);
 
 // Back to the state of a fresh process (tests).
 void resetDeviceLink();

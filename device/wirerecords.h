@@ -59,7 +59,85 @@ struct WheelInputReport
     uint32_t buttons = 0;
 };
 
+// One force-feedback profile; the same 55 bytes in memory and on the wire.
+struct ProfileRecord
+{
+    uint16_t steeringrange = 0; // degrees lock to lock
+    uint8_t dxsinegain = 0;     // percent
+    uint8_t dxsquaregain = 0;   // percent
+    int8_t overallstrength = 0; // percent
+    uint8_t dxspringgain = 0;   // percent
+    int8_t dxfrictiongain = 0;  // percent, read as unsigned up to 200
+    int8_t dxdampinggain = 0;   // percent, read as unsigned up to 200
+    uint8_t reserved8 = 0;
+    int16_t bumbstoprange = 0;             // degrees from the axis limit
+    uint8_t kelva_torquebandwidth = 0;     // index 0..11
+    uint32_t kelva_peakingnotchfilter = 0; // attenuation, Q and centre codes
+    uint16_t kelva_damping = 0;            // hundredths of a percent
+    uint16_t kelva_friction = 0;           // hundredths of a percent
+    uint16_t kelva_inertia = 0;            // hundredths of a percent, at most 10000
+    uint8_t kelva_reconfilter1 = 0;        // level 0..10
+    uint16_t reserved23 = 0;
+    char name[25] = {};         // UTF-8, NUL-terminated, at most 24 bytes of text
+    uint8_t dxsawtoothgain = 0; // percent
+    uint8_t dxtrianglegain = 0; // percent
+    uint8_t reserved52[3] = {};
+};
+
+// The device-wide hardware configuration block.
+struct HardwareSettings
+{
+    uint8_t reserved0[4] = {};
+    uint32_t encoderCpr = 0;
+    uint8_t indexingMode = 0; // 1: from the position after initialisation, 2: from the index point
+    uint8_t centeringSpringStrength = 0;
+    uint8_t reserved10 = 0;
+    uint8_t centeringSpringEnabled = 0;
+    uint8_t bumpstopEnabled = 0;
+    uint8_t bumpstopDamping = 0;
+    uint8_t bumpstopRampRange = 0;
+    uint8_t bumpstopMaxStrength = 0;
+    uint8_t reserved16[2] = {};
+    uint8_t audibleBeeps = 0;
+    uint8_t reserved19 = 0;
+    uint16_t maxMotorCurrentMa = 0;
+    uint16_t torqueConstant = 0;
+    uint16_t torqueConstantDivisor = 0;
+    uint8_t reserved26[31] = {};
+};
+
+// Routing and calibration of one analog axis.
+struct AnalogAxisEntry
+{
+    uint8_t pin = 0; // input the axis is read from; 0: not configured
+    uint8_t invert = 0;
+    uint16_t min = 0; // raw value that maps to 0
+    uint16_t max = 0; // raw value that maps to 65535
+};
+
+constexpr int kAnalogAxisCount = 7; // Y, Z, brake, throttle, clutch, rudder, hat
+
+struct AnalogSettings
+{
+    AnalogAxisEntry axes[kAnalogAxisCount];
+};
+
+constexpr int kEventsPerPage = 9;
+
+// One page of the event ring as the device sends it.
+struct EventLogPage
+{
+    uint8_t replyId = 0;
+    uint8_t replyCode = 0;
+    uint16_t headIndex = 0; // ring index of the newest entry
+    uint16_t codes[kEventsPerPage] = {};
+    int32_t parameters[kEventsPerPage] = {};
+    uint8_t unused[2] = {};
+};
+
 #pragma pack(pop)
+
+constexpr int kProfileNameCapacity = 24; // bytes of text before the NUL
 
 // statusFlags bits
 constexpr uint16_t kStatusEstopPressed = 0x80;
@@ -103,3 +181,49 @@ static_assert(offsetof(BootloaderStatus, uploadCheckValue) == 10);
 static_assert(sizeof(WheelInputReport) == 20);
 static_assert(offsetof(WheelInputReport, axes) == 2);
 static_assert(offsetof(WheelInputReport, buttons) == 16);
+
+static_assert(sizeof(ProfileRecord) == 55);
+static_assert(offsetof(ProfileRecord, dxsinegain) == 2);
+static_assert(offsetof(ProfileRecord, dxsquaregain) == 3);
+static_assert(offsetof(ProfileRecord, overallstrength) == 4);
+static_assert(offsetof(ProfileRecord, dxspringgain) == 5);
+static_assert(offsetof(ProfileRecord, dxfrictiongain) == 6);
+static_assert(offsetof(ProfileRecord, dxdampinggain) == 7);
+static_assert(offsetof(ProfileRecord, bumbstoprange) == 9);
+static_assert(offsetof(ProfileRecord, kelva_torquebandwidth) == 11);
+static_assert(offsetof(ProfileRecord, kelva_peakingnotchfilter) == 12);
+static_assert(offsetof(ProfileRecord, kelva_damping) == 16);
+static_assert(offsetof(ProfileRecord, kelva_friction) == 18);
+static_assert(offsetof(ProfileRecord, kelva_inertia) == 20);
+static_assert(offsetof(ProfileRecord, kelva_reconfilter1) == 22);
+static_assert(offsetof(ProfileRecord, reserved23) == 23);
+static_assert(offsetof(ProfileRecord, name) == 25);
+static_assert(offsetof(ProfileRecord, dxsawtoothgain) == 50);
+static_assert(offsetof(ProfileRecord, dxtrianglegain) == 51);
+static_assert(offsetof(ProfileRecord, reserved52) == 52);
+
+static_assert(sizeof(HardwareSettings) == 57);
+static_assert(offsetof(HardwareSettings, encoderCpr) == 4);
+static_assert(offsetof(HardwareSettings, indexingMode) == 8);
+static_assert(offsetof(HardwareSettings, centeringSpringStrength) == 9);
+static_assert(offsetof(HardwareSettings, centeringSpringEnabled) == 11);
+static_assert(offsetof(HardwareSettings, bumpstopEnabled) == 12);
+static_assert(offsetof(HardwareSettings, bumpstopDamping) == 13);
+static_assert(offsetof(HardwareSettings, bumpstopRampRange) == 14);
+static_assert(offsetof(HardwareSettings, bumpstopMaxStrength) == 15);
+static_assert(offsetof(HardwareSettings, audibleBeeps) == 18);
+static_assert(offsetof(HardwareSettings, maxMotorCurrentMa) == 20);
+static_assert(offsetof(HardwareSettings, torqueConstant) == 22);
+static_assert(offsetof(HardwareSettings, torqueConstantDivisor) == 24);
+
+static_assert(sizeof(AnalogAxisEntry) == 6);
+static_assert(offsetof(AnalogAxisEntry, invert) == 1);
+static_assert(offsetof(AnalogAxisEntry, min) == 2);
+static_assert(offsetof(AnalogAxisEntry, max) == 4);
+static_assert(sizeof(AnalogSettings) == 42);
+
+static_assert(sizeof(EventLogPage) == 60);
+static_assert(offsetof(EventLogPage, headIndex) == 2);
+static_assert(offsetof(EventLogPage, codes) == 4);
+static_assert(offsetof(EventLogPage, parameters) == 22);
+static_assert(offsetof(EventLogPage, unused) == 58);

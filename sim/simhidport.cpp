@@ -54,6 +54,7 @@ int SimHidPort::setNonblocking(HidDeviceHandle *handle, int)
 
 int SimHidPort::write(HidDeviceHandle *handle, const uint8_t *data, size_t length)
 {
+    lastCallWasEmptyRead = false;
     if (!handle)
         return -1;
     return device.hostWrite(handle->connection, data, length);
@@ -64,7 +65,8 @@ int SimHidPort::read(HidDeviceHandle *handle, uint8_t *data, size_t length)
     if (!handle)
         return -1;
     const int result = device.hostRead(handle->connection, data, length);
-    if (result == 0 && idleClock)
+    if (result == 0 && lastCallWasEmptyRead && idleClock)
         idleClock->advance(1);
+    lastCallWasEmptyRead = result == 0;
     return result;
 }

@@ -8,8 +8,9 @@ class VirtualClock;
 class VirtualWheelBase;
 
 // The HID stack as it looks with the virtual wheel base plugged in. With a
-// VirtualClock, every read that finds nothing waiting lets one millisecond
-// pass, the way a busy-polling host sees time go by.
+// VirtualClock, time passes while the host busy-polls: a read that finds
+// nothing waiting, right after another such read, lets one millisecond pass.
+// A single empty read (the end of draining a queue) costs nothing.
 class SimHidPort : public HidPort
 {
 public:
@@ -35,4 +36,5 @@ private:
     VirtualClock *idleClock;
     QStringList callLog;
     int handleCount = 0;
+    bool lastCallWasEmptyRead = false;
 };

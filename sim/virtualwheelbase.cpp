@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-constexpr int kFlashWriteMs = 1000; // the firmware reports mode 12 while it writes
-constexpr int kSavingToFlashMode = 12;
-constexpr int kEstopWaitMode = 6;
-constexpr int kVerbosityLevels = 3;
-
-uint16_t readU16(const OutputReport &report, size_t at)
+VirtualWheelBase::VirtualWheelBase(Clock &clock, const DeviceIds &ids) : clock(clock), ids(ids)
 {
-    return static_cast<uint16_t>(report[at] | (report[at + 1] << 8));
+    // What the firmware logs as it comes up.
+    for (uint16_t event : {100, 101, 105, 153, 151, 154, 155})
+        logEvent(event);
 }
-} // namespace
-
-VirtualWheelBase::VirtualWheelBase(Clock &clock, const DeviceIds &ids) : clock(clock), ids(ids) {}
 
 // --- USB side ---------------------------------------------------------------
 
@@ -179,7 +172,8 @@ VirtualWheelBase::InputReport VirtualWheelBase::joystickReport(qint64 atMs) cons
 {
     WheelInputReport data;
     data.wheelPosition = wheelMotion ? wheelMotion(atMs) : inputs.wheelPosition;
-    std::copy(inputs.axes.begin(), inputs.axes.end(), data.axes);
+    const auto axes = axisValues();
+    std::copy(axes.begin(), axes.end(), data.axes);
     data.buttons = inputs.buttons;
     InputReport report;
     report.bytes[0] = kJoystickReportId;
@@ -211,137 +205,6 @@ void VirtualWheelBase::sendReply(const uint8_t *bytes, size_t length)
     const auto at = std::upper_bound(pendingReplies.begin(), pendingReplies.end(), due,
                                      [](qint64 t, const PendingReply &p) { return t < p.dueMs; });
     pendingReplies.insert(at, PendingReply{due, report});
-}
-
-// --- the firmware -----------------------------------------------------------
-
-int32_t VirtualWheelBase::reportedOperatingMode() const
-{
-    if (firmware.estopPressed)
-        return kEstopWaitMode;
-    if (flashBusyUntilMs > clock.nowMs())
-        return kSavingToFlashMode;
-    return firmware.operatingMode;
-}
-
-DeviceStatus VirtualWheelBase::currentStatus() const
-{
-    DeviceStatus status;
-    status.replyId = kOperatingReplyId;
-    status.replyCode = Reply::Status;
-    status.fwMajor = firmware.fwMajor;
-    status.fwMinor = firmware.fwMinor;
-    status.fwBuild = firmware.fwBuild;
-    status.operatingMode = reportedOperatingMode();
-    status.statusFlags = static_cast<uint16_t>((firmware.estopPressed ? kStatusEstopPressed : 0) |
-                                               (firmware.driveFaults ? kStatusDriveFault : 0));
-    status.settingsUnsaved = firmware.settingsUnsaved ? 1 : 0;
-    status.indexPointFound = firmware.indexPointFound ? 1 : 0;
-    status.drcBytesReceived = firmware.drcBytesReceived;
-    status.driveFwUpdateProgress = firmware.driveFwUpdateProgress;
-    status.driveFwVersion = firmware.driveFwVersion;
-    status.activeProfile = firmware.activeProfile;
-    status.defaultProfile = firmware.defaultProfile;
-    status.profileCount = firmware.profileCount;
-    status.hardwareRevision = firmware.hardwareRevision;
-    status.busErrorCounter = firmware.busErrorCounter;
-    status.effectsInMemory = firmware.effectsInMemory;
-    status.effectsRecentlyChanged = firmware.effectsRecentlyChanged;
-    status.driveFaults = firmware.driveFaults;
-    status.eventLogVerbosity = firmware.eventLogVerbosity;
-    status.motorInitialized = firmware.motorInitialized ? 1 : 0;
-    return status;
-}
-
-void VirtualWheelBase::replyWithStatus()
-{
-    ReplyReport reply = {};
-    const DeviceStatus status = currentStatus();
-    std::memcpy(reply.data(), &status, sizeof status);
-    for (const auto &[offset, bytes] : statusOverrides) {
-        for (int i = 0; i < bytes.size() && offset + i < int(reply.size()); ++i)
-            reply[size_t(offset + i)] = static_cast<uint8_t>(bytes[i]);
-    }
-    sendReply(reply.data(), reply.size());
-}
-
-void VirtualWheelBase::replyWithBootloaderStatus()
-{
-    ReplyReport reply = {};
-    BootloaderStatus status;
-    status.uploadCheckValue = uploadCheckValue;
-    std::memcpy(reply.data(), &status, sizeof status);
-    sendReply(reply.data(), reply.size());
-}
-
-void VirtualWheelBase::handleOperatingCommand(const OutputReport &report)
-{
-    const uint16_t value = readU16(report, 2);
-    switch (report[1]) {
-    case Command::RequestStatus:
-        replyWithStatus();
-        break;
-    case Command::SaveToFlash:
-        firmware.settingsUnsaved = false;
-        flashBusyUntilMs = clock.nowMs() + kFlashWriteMs;
-        break;
-    case Command::ReloadFromFlash:
-    case Command::SetSettingsNotChanged:
-        firmware.settingsUnsaved = false;
-        break;
-    case Command::ReleaseDriveBus:
-        if (firmware.operatingMode == kOperationalMode)
-            firmware.operatingMode = kDriveUsbConfigMode;
-        break;
-    case Command::RegainDriveBus:
-        if (firmware.operatingMode == kDriveUsbConfigMode)
-            firmware.operatingMode = kOperationalMode;
-        break;
-    case Command::SetHardwareSettings:
-    case Command::SetProfileData:
-    case Command::SetAnalogSettings:
-        firmware.settingsUnsaved = true;
-        break;
-    case Command::ActivateProfile:
-        if (value < firmware.profileCount)
-            firmware.activeProfile = value;
-        break;
-    case Command::SetProfileCount:
-        if (value >= 1)
-            firmware.profileCount = value;
-        break;
-    case Command::SetDefaultProfile:
-        if (value < firmware.profileCount)
-            firmware.defaultProfile = value;
-        break;
-    case Command::ResetFfbState:
-        firmware.effectsInMemory = 0;
-        firmware.effectsRecentlyChanged = 0;
-        break;
-    case Command::SetEventLogVerbosity:
-        if (value < kVerbosityLevels)
-            firmware.eventLogVerbosity = static_cast<uint8_t>(value);
-        break;
-    case Command::StartBootloader:
-        reenumerate(true);
-        break;
-    default:
-        break;
-    }
-}
-
-void VirtualWheelBase::handleBootloaderCommand(const OutputReport &report)
-{
-    switch (report[1]) {
-    case BootloaderCommand::RequestStatus:
-        replyWithBootloaderStatus();
-        break;
-    case BootloaderCommand::StartApplication:
-        reenumerate(false);
-        break;
-    default:
-        break;
-    }
 }
 
 std::vector<VirtualWheelBase::ReceivedReport> VirtualWheelBase::receivedWithCode(uint8_t code) const

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "deviceids.h"
 #include "protocol.h"
+#include "settingsstore.h"
 #include "wirerecords.h"
 
 #include <QByteArray>
@@ -37,13 +38,9 @@ public:
         int32_t operatingMode = kOperationalMode;
         bool estopPressed = false;
         uint32_t driveFaults = 0;
-        bool settingsUnsaved = false;
         bool indexPointFound = true;
         uint16_t drcBytesReceived = 0;
         uint8_t driveFwUpdateProgress = 0;
-        uint16_t activeProfile = 0;
-        uint16_t defaultProfile = 0;
-        uint16_t profileCount = 1;
         uint32_t busErrorCounter = 1;
         uint32_t effectsInMemory = 0;
         uint32_t effectsRecentlyChanged = 0;
@@ -55,8 +52,17 @@ public:
     struct Inputs
     {
         uint16_t wheelPosition = 32767;
-        std::array<uint16_t, 7> axes = {};
+        // Raw converter value of every analog input, by pin code (0 unused).
+        std::array<uint16_t, 14> pins = {};
         uint32_t buttons = 0;
+    };
+
+    static constexpr int kEventRingSize = 1000;
+    struct EventRing
+    {
+        std::array<uint16_t, kEventRingSize> codes = {};
+        std::array<int32_t, kEventRingSize> parameters = {};
+        int headIndex = kEventRingSize - 1; // the newest entry
     };
 
     struct ReceivedReport
@@ -71,6 +77,19 @@ public:
 
     Firmware firmware;
     Inputs inputs;
+    SettingsStore settings;
+    EventRing events;
+    bool analogRawMode = false;
+
+    // Logs an event unless logging is paused or the level is above the verbosity.
+    void logEvent(uint16_t code, int32_t parameter = 0, int level = 0);
+    // Changes the operating mode and logs the state the firmware enters.
+    void setOperatingMode(int32_t mode);
+    void pressEstop(bool pressed);
+    // The game creates and drops effects; creations are logged at verbosity 1.
+    void setEffects(uint32_t inMemory, uint32_t recentlyChanged);
+    // The seven axis values of the joystick report for the inputs as they are now.
+    std::array<uint16_t, kAnalogAxisCount> axisValues() const;
 
     // --- the USB side, used by SimHidPort -----------------------------------
     bool enumeratesAs(uint16_t vendorId, uint16_t productId);
@@ -118,6 +137,8 @@ public:
         statusOverrides[offset] = bytes;
     }
     void clearStatusOverrides() { statusOverrides.clear(); }
+    // Event pages report this head index, whatever the ring says (-1: the ring's).
+    void forceEventHeadIndex(int index) { forcedEventHead = index; }
     // Called for every report received, after it is recorded and before it acts.
     void setOnReportReceived(std::function<void(const ReceivedReport &)> hook)
     {
@@ -157,6 +178,9 @@ private:
     void handleBootloaderCommand(const OutputReport &report);
     void replyWithStatus();
     void replyWithBootloaderStatus();
+    void replyWithPayload(uint8_t replyCode, const void *payload, size_t size);
+    void replyWithEventPage(uint16_t first);
+    void logCommand(const OutputReport &report);
 
     Clock &clock;
     DeviceIds ids;
@@ -178,6 +202,8 @@ private:
     std::function<uint16_t(qint64)> wheelMotion;
 
     qint64 flashBusyUntilMs = -1;
+    qint64 loggingPausedUntilMs = -1; // an event log download is running
+    int forcedEventHead = -1;
     uint32_t uploadCheckValue = 0;
 
     bool answering = true;

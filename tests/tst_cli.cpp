@@ -1,6 +1,8 @@
 #include "cli.h"
+#include "commands.h"
 #include "simfixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -48,6 +50,13 @@ private slots:
     void statusAsJson();
     void noDevice();
     void deviceLostDuringTheRequest();
+    void profiles();
+    void profileDetailAndSelect();
+    void hardwareNotConfigured();
+    void analogAndEventLog();
+    void verbosity();
+    void noPartialListingWhenTheDeviceGoesAway_data();
+    void noPartialListingWhenTheDeviceGoesAway();
     void usageErrors_data();
     void usageErrors();
     void binaryEndToEnd();
@@ -62,9 +71,7 @@ void CliTest::statusAsText()
     firmware.driveFaults = 0x0006;
     firmware.effectsInMemory = 0x801;
     firmware.effectsRecentlyChanged = 0x800;
-    firmware.profileCount = 4;
-    firmware.activeProfile = 2;
-    firmware.defaultProfile = 1;
+    sim.wheelBase.settings.activate(2);
     firmware.eventLogVerbosity = 1;
 
     const CliRun run = runInProcess({"status"});
@@ -134,6 +141,120 @@ void CliTest::deviceLostDuringTheRequest()
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.startsWith("quorvane-cli: lost the wheel base (USB id 1209:5171)"),
              qPrintable(run.err));
+    QCOMPARE(run.err.count('\n'), 1);
+}
+
+void CliTest::profiles()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.settings.setDefault(3);
+    CliRun run = runInProcess({"profiles"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString("  0  Safe profile\n"
+                              "  1  Road car                 active\n"
+                              "  2  GT3\n"
+                              "  3  Drift                    default\n"));
+
+    run = runInProcess({"profiles", "--json"});
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["profiles"].toArray().size(), 4);
+    QCOMPARE(json["profiles"].toArray()[3].toObject()["default"].toBool(), true);
+}
+
+void CliTest::profileDetailAndSelect()
+{
+    SimulatedDevice sim;
+    ProfileRecord gt3 = sim.wheelBase.settings.working.profiles[2];
+    gt3.bumbstoprange = 15;
+    gt3.dxdampinggain = int8_t(200);
+    gt3.kelva_inertia = 10000;
+    gt3.kelva_peakingnotchfilter = (500u << 16) | (7u << 8) | 195u;
+    sim.wheelBase.settings.writeProfile(2, gt3);
+
+    CliRun run = runInProcess({"profile", "2"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.startsWith("Profile 2: GT3\n"));
+    QVERIFY(run.out.contains("  Bumpstop range               15 ° (510 ° lock-to-lock)\n"));
+    QVERIFY(run.out.contains("  Peaking and notch filter     50.0 Hz, Q 0.7, -6.0 dB\n"));
+    QVERIFY(run.out.contains("  Drive inertia                100.00 %\n"));
+    QVERIFY(run.out.contains("  Damping effect               200 %\n"));
+
+    run = runInProcess({"profile", "4"});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err,
+             QString("quorvane-cli: there is no profile 4: the wheel base has 4 (0 to 3)\n"));
+
+    run = runInProcess({"select", "3"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString("Active profile: 3 (Drift)\n"));
+    QCOMPARE(sim.wheelBase.settings.activeProfile, uint16_t(3));
+}
+
+void CliTest::hardwareNotConfigured()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.settings.working.hardware.indexingMode = 0;
+    sim.wheelBase.settings.working.hardware.torqueConstant = 0;
+    const CliRun run = runInProcess({"hardware"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.startsWith("The motor is not set up yet (indexing mode 0)"));
+    QVERIFY(run.out.contains("  Indexing mode                  Manual indexing\n"));
+    QVERIFY(run.out.contains("  Torque constant                Torque Constant missing\n"));
+}
+
+void CliTest::analogAndEventLog()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.settings.working.analog.axes[6] = {13, 1, 7, 65000};
+    CliRun run = runInProcess({"analog"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.contains("  Hat       External Pot 3           yes            7    65000\n"));
+
+    run = runInProcess({"eventlog"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.startsWith("Quorvane Boot : 0\n"));
+    QVERIFY(run.out.endsWith("Command: Event log download request : 0\n"));
+    // Logging resumes once the log is read.
+    QCOMPARE(sim.wheelBase.receivedReports().back().code(), uint8_t(Command::ResumeEventLogging));
+}
+
+void CliTest::verbosity()
+{
+    SimulatedDevice sim;
+    const CliRun run = runInProcess({"verbosity", "2"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(
+        run.out,
+        QString("Event log verbosity: 2 (FFB effect value data (warning: fills log very fast))\n"));
+    QCOMPARE(sim.wheelBase.firmware.eventLogVerbosity, uint8_t(2));
+    QCOMPARE(runInProcess({"verbosity", "3"}).exitCode, 2);
+}
+
+void CliTest::noPartialListingWhenTheDeviceGoesAway_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("after");
+    QTest::newRow("profiles") << QStringList{"profiles"} << int(Command::RequestProfileData) << 4;
+    QTest::newRow("eventlog") << QStringList{"eventlog"} << int(Command::RequestEventLogPage) << 30;
+    QTest::newRow("hardware") << QStringList{"hardware"} << int(Command::RequestHardwareSettings)
+                              << 0;
+}
+
+void CliTest::noPartialListingWhenTheDeviceGoesAway()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(int, after);
+    SimulatedDevice sim;
+    int seen = 0;
+    sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == code && seen++ == after)
+            sim.wheelBase.unplug();
+    });
+    const CliRun run = runInProcess(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
     QCOMPARE(run.err.count('\n'), 1);
 }
 

@@ -1,0 +1,85 @@
+#include "profilefields.h"
+
+#include <QByteArray>
+#include <QtMath>
+#include <algorithm>
+#include <cstring>
+
+QString profileName(const ProfileRecord &record)
+{
+    const char *begin = record.name;
+    const char *end = std::find(begin, begin + sizeof record.name, '\0');
+    return QString::fromUtf8(begin, int(end - begin));
+}
+
+void setProfileName(ProfileRecord &record, const QString &name)
+{
+    QByteArray bytes = name.toUtf8();
+    if (bytes.size() > kProfileNameCapacity) {
+        int cut = kProfileNameCapacity;
+        // Step back over continuation bytes so no character is split.
+        while (cut > 0 && (uchar(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        bytes.truncate(cut);
+    }
+    std::memset(record.name, 0, sizeof record.name);
+    std::memcpy(record.name, bytes.constData(), size_t(bytes.size()));
+}
+
+uint32_t encodePeakingNotch(const PeakingNotchCodes &codes)
+{
+    return ((uint32_t(codes.centre) << 16) & 0x0FFF0000u) | ((uint32_t(codes.q) << 8) & 0xFFFFu) |
+           (uint32_t(codes.attenuation) & 0xFFu);
+}
+
+PeakingNotchCodes decodePeakingNotch(uint32_t word)
+{
+    return {int(word & 0xFF), int((word >> 8) & 0xFF), int(word >> 16)};
+}
+
+int attenuationCode(double decibels)
+{
+    return 255 - qRound(-decibels * 10);
+}
+
+int qCode(double q)
+{
+    return qRound(q * 10);
+}
+
+int centreFrequencyCode(double hertz)
+{
+    // Tenths of a hertz. Rounded, not truncated: 100.3 * 10 is 1002.9999...
+    // in binary and would store 100.2 Hz.
+    return qRound(hertz * 10);
+}
+
+double attenuationDecibels(int code)
+{
+    return -(255 - code) * 0.1;
+}
+
+double qFactor(int code)
+{
+    return code * 0.1;
+}
+
+double centreFrequencyHertz(int code)
+{
+    return code * 0.1;
+}
+
+uint16_t percentToHundredths(double percent)
+{
+    return uint16_t(qBound(0, qRound(percent * 100), 0xFFFF));
+}
+
+uint16_t inertiaPercentToHundredths(double percent)
+{
+    return std::min<uint16_t>(percentToHundredths(percent), 10000);
+}
+
+double hundredthsToPercent(uint16_t hundredths)
+{
+    return hundredths / 100.0;
+}

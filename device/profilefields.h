@@ -1,0 +1,41 @@
+#pragma once
+
+#include "wirerecords.h"
+
+#include <QString>
+#include <cstdint>
+
+// Conversions between a profile record's fields and the values people see.
+
+// The name up to its NUL (or the whole field when the device sent none).
+QString profileName(const ProfileRecord &record);
+// At most 24 bytes of UTF-8, never half a character; the rest of the field zeroed.
+void setProfileName(ProfileRecord &record, const QString &name);
+
+// The drive's peaking/notch filter word: bits 0..7 attenuation code,
+// 8..15 Q code, 16..27 centre-frequency code.
+struct PeakingNotchCodes
+{
+    int attenuation = 0; // 0: -25.5 dB (notch), 254: -0.1 dB
+    int q = 0;           // tenths
+    int centre = 0;      // tenths of a hertz; 10 or less: filter off
+    bool operator==(const PeakingNotchCodes &o) const
+    {
+        return attenuation == o.attenuation && q == o.q && centre == o.centre;
+    }
+};
+uint32_t encodePeakingNotch(const PeakingNotchCodes &codes);
+PeakingNotchCodes decodePeakingNotch(uint32_t word);
+
+int attenuationCode(double decibels);
+int qCode(double q);
+int centreFrequencyCode(double hertz);
+double attenuationDecibels(int code);
+double qFactor(int code);
+double centreFrequencyHertz(int code);
+constexpr int kFilterOffCentreCode = 10; // 1.0 Hz, shown as "Filter disabled"
+
+// Drive damping, friction and inertia: percent with two decimals <-> hundredths.
+uint16_t percentToHundredths(double percent);
+uint16_t inertiaPercentToHundredths(double percent); // capped at 10000
+double hundredthsToPercent(uint16_t hundredths);

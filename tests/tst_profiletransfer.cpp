@@ -1,0 +1,223 @@
+#include "commands.h"
+#include "devicedata.h"
+#include "profilefields.h"
+#include "profiletransfer.h"
+#include "simfixture.h"
+#include "status.h"
+
+#include <QtTest>
+#include <cstring>
+
+namespace {
+QByteArray bytesOf(const ProfileRecord &record)
+{
+    return QByteArray(reinterpret_cast<const char *>(&record), sizeof record);
+}
+
+ProfileRecord sampleProfile()
+{
+    ProfileRecord record;
+    newProfileRecord(record);
+    record.steeringrange = 1080;
+    record.overallstrength = -7;
+    record.dxdampinggain = int8_t(200);
+    record.bumbstoprange = -45;
+    record.kelva_peakingnotchfilter = 0x0FFFFFFF;
+    record.kelva_inertia = 10000;
+    record.reserved52[2] = 0xAB;
+    setProfileName(record, "Sample");
+    return record;
+}
+} // namespace
+
+// Profiles between the tool and the device: the record, both transfers and
+// the read of the whole list.
+class ProfileTransferTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newRecordDefinesEveryByte();
+    void nameOfExactly24Bytes();
+    void writtenProfileReadsBackByteIdentical();
+    void writeSendsTwoReportsDifferingOnlyInTheSetIndex();
+    void wrongReplyCodeOnEitherHalfFailsTheRead_data();
+    void wrongReplyCodeOnEitherHalfFailsTheRead();
+    void unplugBetweenTheHalvesFailsTheRead();
+    void readingAllProfilesStopsAtTheFirstFailure();
+    void implausibleProfileCountIsNotRead();
+    void saveAndReloadMoveTheUnsavedFlag();
+};
+
+void ProfileTransferTest::newRecordDefinesEveryByte()
+{
+    ProfileRecord record;
+    std::memset(static_cast<void *>(&record), 0xEE, sizeof record);
+    newProfileRecord(record);
+
+    const uint8_t expected[55] = {
+        0x84, 0x03, 100, 100, 60, 100, 100, 100, 0,   0,   0,   6,   0,   0,   0,   0,   0,   0, 0,
+        0,    0,    0,   0,   0,  0,   'N', 'e', 'w', ' ', 'P', 'r', 'o', 'f', 'i', 'l', 'e', 0, 0,
+        0,    0,    0,   0,   0,  0,   0,   0,   0,   0,   0,   0,   100, 100, 0,   0,   0};
+    QCOMPARE(bytesOf(record).toHex(' '),
+             QByteArray(reinterpret_cast<const char *>(expected), 55).toHex(' '));
+}
+
+void ProfileTransferTest::nameOfExactly24Bytes()
+{
+    ProfileRecord record;
+    newProfileRecord(record);
+    setProfileName(record, "ABCDEFGHIJKLMNOPQRSTUVWX");
+    const QByteArray bytes = bytesOf(record);
+    QCOMPARE(bytes.mid(25, 24), QByteArray("ABCDEFGHIJKLMNOPQRSTUVWX"));
+    QCOMPARE(bytes.at(49), '\0');
+    QCOMPARE(profileName(record), QString("ABCDEFGHIJKLMNOPQRSTUVWX"));
+
+    // Longer names stop at 24 bytes and never split a character.
+    setProfileName(record, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    QCOMPARE(profileName(record), QString("ABCDEFGHIJKLMNOPQRSTUVWX"));
+    setProfileName(record, QString("ABCDEFGHIJKLMNOPQRSTUVW") + QChar(0x00E9));
+    QCOMPARE(profileName(record), QString("ABCDEFGHIJKLMNOPQRSTUVW"));
+    QCOMPARE(bytesOf(record).at(48), '\0');
+
+    // A device that sends no NUL at all gives 25 characters, not a read past the field.
+    std::memset(record.name, 'Z', sizeof record.name);
+    QCOMPARE(profileName(record), QString(25, 'Z'));
+}
+
+void ProfileTransferTest::writtenProfileReadsBackByteIdentical()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    const ProfileRecord written = sampleProfile();
+    QVERIFY(setProfileData(2, written));
+
+    ProfileRecord read;
+    QVERIFY(getProfileData(2, read));
+    QCOMPARE(bytesOf(read).toHex(' '), bytesOf(written).toHex(' '));
+
+    // Two requests, set index 0 then 1, 25 ms apart, both for profile 2.
+    const auto requests = sim.wheelBase.receivedWithCode(Command::RequestProfileData);
+    QCOMPARE(requests.size(), size_t(2));
+    for (int half = 0; half < 2; ++half) {
+        QCOMPARE(requests[size_t(half)].bytes[2], uint8_t(2));
+        QCOMPARE(requests[size_t(half)].bytes[3], uint8_t(0));
+        QCOMPARE(requests[size_t(half)].bytes[4], uint8_t(half));
+    }
+    QCOMPARE(requests[1].timeMs - requests[0].timeMs, qint64(25));
+}
+
+void ProfileTransferTest::writeSendsTwoReportsDifferingOnlyInTheSetIndex()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    const ProfileRecord record = sampleProfile();
+    QVERIFY(setProfileData(0x0102, record));
+
+    const auto &sent = sim.wheelBase.receivedReports();
+    QCOMPARE(sent.size(), size_t(2));
+    OutputReport expected = {0x6B, 16, 0x02, 0x01, 0};
+    std::memcpy(expected.data() + 5, &record, sizeof record);
+    QCOMPARE(sent[0].bytes, expected);
+    expected[4] = 1;
+    QCOMPARE(sent[1].bytes, expected);
+    QCOMPARE(sent[1].timeMs - sent[0].timeMs, qint64(2));
+}
+
+void ProfileTransferTest::wrongReplyCodeOnEitherHalfFailsTheRead_data()
+{
+    QTest::addColumn<int>("half");
+    QTest::newRow("first half") << 0;
+    QTest::newRow("second half") << 1;
+}
+
+void ProfileTransferTest::wrongReplyCodeOnEitherHalfFailsTheRead()
+{
+    QFETCH(int, half);
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    sim.wheelBase.corruptReplyCode(half);
+
+    ProfileRecord record = sampleProfile();
+    QVERIFY(!getProfileData(1, record));
+    QVERIFY(!connected);
+    QVERIFY(!deviceHandleOpen());
+    QCOMPARE(bytesOf(record), bytesOf(sampleProfile())); // untouched
+}
+
+void ProfileTransferTest::unplugBetweenTheHalvesFailsTheRead()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::RequestProfileData && report.bytes[4] == 1)
+            sim.wheelBase.unplug();
+    });
+    ProfileRecord record;
+    QVERIFY(!getProfileData(1, record));
+    QVERIFY(!connected);
+}
+
+void ProfileTransferTest::readingAllProfilesStopsAtTheFirstFailure()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    QVERIFY(askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.profileCount, uint16_t(4));
+
+    QVERIFY(readAllProfiles());
+    QCOMPARE(profileList.size(), size_t(4));
+    QCOMPARE(profileName(*profileList[2]), QString("GT3"));
+
+    // Replies: two per profile; the first half of profile 2 is the fifth.
+    sim.wheelBase.corruptReplyCode(4);
+    sim.wheelBase.clearReceivedReports();
+    QVERIFY(!readAllProfiles());
+    QVERIFY(!connected);
+    QCOMPARE(profileList.size(), size_t(2));
+    QCOMPARE(sim.wheelBase.receivedWithCode(Command::RequestProfileData).size(), size_t(5));
+}
+
+void ProfileTransferTest::implausibleProfileCountIsNotRead()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.overrideStatusBytes(23, QByteArray("\xFF\xFF", 2));
+    QVERIFY(sim.openAndClear());
+    QVERIFY(askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.profileCount, uint16_t(65535));
+    QVERIFY(!readAllProfiles());
+    QVERIFY(profileList.empty());
+    QVERIFY(sim.wheelBase.receivedWithCode(Command::RequestProfileData).empty());
+}
+
+void ProfileTransferTest::saveAndReloadMoveTheUnsavedFlag()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    ProfileRecord original;
+    QVERIFY(getProfileData(3, original));
+    ProfileRecord edited = original;
+    edited.overallstrength = 99;
+
+    QVERIFY(setProfileData(3, edited));
+    QVERIFY(askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.settingsUnsaved, uint8_t(1));
+    QVERIFY(saveSettingsToFlash());
+    QVERIFY(askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.settingsUnsaved, uint8_t(0));
+
+    // An edit thrown away by reload: flag down, the saved value back.
+    edited.overallstrength = 5;
+    QVERIFY(setProfileData(3, edited));
+    QVERIFY(askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.settingsUnsaved, uint8_t(1));
+    QVERIFY(reloadSettingsFromFlash());
+    QVERIFY(askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.settingsUnsaved, uint8_t(0));
+    ProfileRecord read;
+    QVERIFY(getProfileData(3, read));
+    QCOMPARE(read.overallstrength, int8_t(99));
+}
+
+QTEST_GUILESS_MAIN(ProfileTransferTest)
+#include "tst_profiletransfer.moc"
