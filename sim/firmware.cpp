@@ -353,7 +353,8 @@ void VirtualWheelBase::handleOperatingCommand(const OutputReport &report)
             replyWithPayload(Reply::ProfileData, record, sizeof *record);
         break;
     case Command::SetHardwareSettings:
-        std::memcpy(&settings.working.hardware, report.data() + 5, kOutputReportSize - 5);
+        std::memcpy(static_cast<void *>(&settings.working.hardware), report.data() + 5,
+                    kOutputReportSize - 5);
         settings.noteChange();
         break;
     case Command::SetProfileData:
