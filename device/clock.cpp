@@ -19,12 +19,14 @@ void SteadyClock::sleepMs(int ms)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-void SteadyClock::sleepProcessingEvents(int ms)
+void SteadyClock::sleepProcessingEvents(int ms, EventPolicy policy)
 {
+    const auto flags = policy == WithoutUserInput ? QEventLoop::ExcludeUserInputEvents
+                                                  : QEventLoop::AllEvents;
     const qint64 end = nowMs() + ms;
     for (;;) {
         if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::processEvents(flags, 10);
         const qint64 left = end - nowMs();
         if (left <= 0)
             break;

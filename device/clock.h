@@ -14,8 +14,9 @@ public:
     virtual qint64 nowMs() = 0;
     // Blocks the calling thread.
     virtual void sleepMs(int ms) = 0;
+    enum EventPolicy { AllEvents, WithoutUserInput };
     // Waits while letting the Qt event loop run, so the window keeps painting.
-    virtual void sleepProcessingEvents(int ms) = 0;
+    virtual void sleepProcessingEvents(int ms, EventPolicy policy = AllEvents) = 0;
 };
 
 // The wall clock of the machine.
@@ -25,7 +26,7 @@ public:
     SteadyClock();
     qint64 nowMs() override;
     void sleepMs(int ms) override;
-    void sleepProcessingEvents(int ms) override;
+    void sleepProcessingEvents(int ms, EventPolicy policy = AllEvents) override;
 
 private:
     QElapsedTimer timer;

@@ -7,4 +7,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORVANE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$root/build"
-exec "$root/build/cli/quorvane-cli" --simulate status "$@"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display found: the tool runs off screen (stop it with Ctrl+C)." >&2
+    export QT_QPA_PLATFORM=offscreen
+fi
+# A wheel base on USB is used when one answers; otherwise the virtual one.
+source=(--simulate)
+if "$root/build/cli/quorvane-cli" status >/dev/null 2>&1; then
+    source=()
+fi
+exec "$root/build/app/quorvane-config" "${source[@]}" "$@"

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 
-void VirtualClock::sleepProcessingEvents(int ms)
+void VirtualClock::sleepProcessingEvents(int ms, EventPolicy policy)
 {
     advance(ms);
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(policy == WithoutUserInput
+                                            ? QEventLoop::ExcludeUserInputEvents
+                                            : QEventLoop::AllEvents);
 }

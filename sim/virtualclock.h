@@ -10,7 +10,7 @@ class VirtualClock : public Clock
 public:
     qint64 nowMs() override { return now; }
     void sleepMs(int ms) override { advance(ms); }
-    void sleepProcessingEvents(int ms) override;
+    void sleepProcessingEvents(int ms, EventPolicy policy = AllEvents) override;
 
     void advance(qint64 ms)
     {

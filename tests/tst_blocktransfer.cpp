@@ -42,9 +42,9 @@ void BlockTransferTest::hardwareBlockIsTakenOnlyWhenConfigured()
 
     QCOMPARE(getHardwareData(), taken);
     QVERIFY(connected);
-    QCOMPARE(lastReceivedHardwareSettings.encoderCpr, 123456u);
+    QCOMPARE(uint32_t(lastReceivedHardwareSettings.encoderCpr), 123456u);
     QCOMPARE(lastReceivedHardwareSettings.indexingMode, uint8_t(indexingMode));
-    QCOMPARE(hardwareSettings.encoderCpr, taken ? 123456u : 777u);
+    QCOMPARE(uint32_t(hardwareSettings.encoderCpr), taken ? 123456u : 777u);
 }
 
 void BlockTransferTest::hardwareWriteSendsTheFirst55Bytes()
@@ -97,7 +97,7 @@ void BlockTransferTest::wrongReplyCodeDropsTheConnection()
     const AnalogSettings before = analogSettings;
     QVERIFY(!(hardware ? getHardwareData() : getAnalogData()));
     QVERIFY(!connected);
-    QCOMPARE(lastReceivedHardwareSettings.encoderCpr, 0u);
+    QCOMPARE(uint32_t(lastReceivedHardwareSettings.encoderCpr), 0u);
     QCOMPARE(std::memcmp(&analogSettings, &before, sizeof before), 0);
 }
 

@@ -163,7 +163,7 @@ void ProfileTransferTest::readingAllProfilesStopsAtTheFirstFailure()
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
     QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.profileCount, uint16_t(4));
+    QCOMPARE(uint16_t(deviceStatus.profileCount), uint16_t(4));
 
     QVERIFY(readAllProfiles());
     QCOMPARE(profileList.size(), size_t(4));
@@ -184,7 +184,7 @@ void ProfileTransferTest::implausibleProfileCountIsNotRead()
     sim.wheelBase.overrideStatusBytes(23, QByteArray("\xFF\xFF", 2));
     QVERIFY(sim.openAndClear());
     QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.profileCount, uint16_t(65535));
+    QCOMPARE(uint16_t(deviceStatus.profileCount), uint16_t(65535));
     QVERIFY(!readAllProfiles());
     QVERIFY(profileList.empty());
     QVERIFY(sim.wheelBase.receivedWithCode(Command::RequestProfileData).empty());

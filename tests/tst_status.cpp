@@ -29,7 +29,7 @@ void StatusTest::startValues()
     QCOMPARE(std::memcmp(&deviceStatus, expected, sizeof expected), 0);
     QCOMPARE(bootloaderStatus.replyId, uint8_t(0x7C));
     QCOMPARE(bootloaderStatus.replyCode, uint8_t(1));
-    QCOMPARE(bootloaderStatus.uploadCheckValue, 0u);
+    QCOMPARE(uint32_t(bootloaderStatus.uploadCheckValue), 0u);
 }
 
 void StatusTest::decodesEveryField_data()

@@ -101,7 +101,7 @@ void TransportTest::fullQueueOfJoystickReportsStillLetsTheReplyThrough()
     QCOMPARE(sim.wheelBase.queuedReports(), size_t(kInputQueueDepth));
 
     QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.operatingMode, kOperationalMode);
+    QCOMPARE(int32_t(deviceStatus.operatingMode), kOperationalMode);
     QVERIFY(connected);
 }
 
@@ -114,7 +114,7 @@ void TransportTest::joystickReadReturnsTheNewestReport()
         sim.clock.advance(40);
         const qint64 readStartsAt = sim.clock.nowMs();
         QVERIFY(readWheelInput());
-        QCOMPARE(wheelInput.wheelPosition, uint16_t(readStartsAt * 7));
+        QCOMPARE(uint16_t(wheelInput.wheelPosition), uint16_t(readStartsAt * 7));
     }
     QVERIFY(connected);
 }
@@ -153,15 +153,15 @@ void TransportTest::failedOpenMarksTheOperatingMode()
     LogCapture log;
     QVERIFY(!openDevice());
     QVERIFY(!connected);
-    QCOMPARE(deviceStatus.operatingMode, kOpenFailedMode);
+    QCOMPARE(int32_t(deviceStatus.operatingMode), kOpenFailedMode);
     QVERIFY(log.lines().contains("unable to open device"));
 
     // It reads 20 until a status reply says otherwise.
     sim.wheelBase.replug();
     QVERIFY(openDevice());
-    QCOMPARE(deviceStatus.operatingMode, kOpenFailedMode);
+    QCOMPARE(int32_t(deviceStatus.operatingMode), kOpenFailedMode);
     QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.operatingMode, kOperationalMode);
+    QCOMPARE(int32_t(deviceStatus.operatingMode), kOperationalMode);
 }
 
 void TransportTest::updateModeOpenLeavesOperatingRequestsRefused()

@@ -1,0 +1,128 @@
+// Edits reach the device every two seconds unless they would make the motor
+// push at once; save to flash, reload from flash, and the reminder that the
+// device holds unsaved settings.
+
+#include "appdiagnostics.h"
+#include "applysafety.h"
+#include "blocktransfer.h"
+#include "commands.h"
+#include "devicedata.h"
+#include "devicelink.h"
+#include "mw.h"
+#include "profiletransfer.h"
+#include "ui_mw.h"
+#include "wheeldisplay.h"
+
+#include <QTimer>
+
+namespace {
+constexpr int kSaveButtonHoldMs = 2000;
+constexpr int kSaveSettleMs = 500;
+} // namespace
+
+void MW::autoApplySettings()
+{
+    if (!settingsChanged) {
+        ui->unsafesettingsnote->clear();
+        if (!ownFlashDelayTimer->isActive())
+            ui->SaveToFlashButton->setEnabled(true);
+        qCDebug(lcApp) << "autoupdate not required";
+        return;
+    }
+    qCDebug(lcApp) << "autoupdate required";
+
+    // Nothing may be sent before every profile is known: the list is sent whole.
+    const ProfileRecord *active = activeProfileRecord();
+    if (!active || deviceStatus.profileCount > profileList.size())
+        return;
+
+    const double angle = wheelAngleDegrees(active->steeringrange, wheelInput.wheelPosition);
+    unsafeToApply = wouldCauseImmediateTorque(angle, active->steeringrange, active->bumbstoprange,
+                                              hardwareSettings.bumpstopRampRange);
+    qCDebug(lcApp) << "range" << active->steeringrange << "currentangle" << angle
+                   << (unsafeToApply ? "unsafe!" : "safe");
+    if (unsafeToApply) {
+        ui->unsafesettingsnote->setWordWrap(true);
+        ui->unsafesettingsnote->setStyleSheet(QStringLiteral("QLabel { color: red;}"));
+        ui->unsafesettingsnote->setText(
+            QStringLiteral("Unsafe to apply or save settings - would cause immediate torque!"));
+        ui->SaveToFlashButton->setEnabled(false);
+        return;
+    }
+    ui->unsafesettingsnote->clear();
+    if (!ownFlashDelayTimer->isActive())
+        ui->SaveToFlashButton->setEnabled(true);
+
+    if (deviceStatus.operatingMode != kOperationalMode)
+        return;
+    if (motorWizard) {
+        qCDebug(lcApp) << "changed settings but disallowed";
+        return;
+    }
+    settingsChanged = false;
+    setHardwareData();
+    for (size_t index = 0; index < profileList.size(); ++index)
+        setProfileData(uint16_t(index), *profileList[index]);
+    qCDebug(lcApp) << "yes";
+}
+
+void MW::settingschangedblink()
+{
+    if (!connected || kelvaConfigMode) {
+        ui->SaveToFlashButton->setEnabled(false);
+        return;
+    }
+    if (deviceStatus.settingsUnsaved != 1) {
+        ui->savesettingslabel->setText(QStringLiteral(
+            "<span style=\"color:#008800;\">Settings up to date in permanent memory</span>"));
+        return;
+    }
+    if (!blinkPhase) {
+        blinkPhase = true;
+        ui->savesettingslabel->clear();
+    } else {
+        blinkPhase = false;
+        ui->savesettingslabel->setText(QStringLiteral(
+            "<span style=\"color:#FF0000;\">Settings updated - save to make permanent</span>"));
+    }
+}
+
+void MW::on_SaveToFlashButton_clicked()
+{
+    ui->ReloadFlashButton->setEnabled(false);
+    ui->SaveToFlashButton->setEnabled(false);
+    setHardwareData();
+    if (!setAnalogData())
+        return;
+    ui->ReloadFlashButton->setEnabled(false);
+    ui->SaveToFlashButton->setEnabled(false);
+    ownFlashDelayTimer->start(kSaveButtonHoldMs);
+    const bool saved = saveSettingsToFlash();
+    deviceClock().sleepMs(kSaveSettleMs);
+    if (saved && sendCommand(Command::SetSettingsNotChanged))
+        settingsChanged = false;
+}
+
+void MW::on_ReloadFlashButton_clicked()
+{
+    ui->ReloadFlashButton->setEnabled(false);
+    ui->SaveToFlashButton->setEnabled(false);
+    reloadSettingsFromFlash();
+    reloadAllRequested = true;
+    ui->ReloadFlashButton->setEnabled(true);
+    ui->SaveToFlashButton->setEnabled(true);
+    settingsChanged = false;
+    qCDebug(lcApp) << "reloadflash";
+}
+
+void MW::on_resetFFBpushbutton_clicked()
+{
+    sendCommand(Command::ResetFfbState);
+}
+
+void MW::loadSaveIndicatorTimeout()
+{
+    indicatorTimer->stop();
+    ui->importexportstatuslabel->clear();
+    ui->importexportstatuslabel->setStyleSheet(QStringLiteral("QLabel { color: green;}"));
+}

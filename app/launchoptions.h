@@ -1,0 +1,19 @@
+#pragma once
+
+#include "deviceids.h"
+
+#include <QString>
+#include <QStringList>
+#include <variant>
+
+// What quorvane-config was started with.
+struct LaunchOptions
+{
+    bool simulate = false; // the virtual wheel base instead of USB
+    DeviceIds ids;
+    QString simFlashPath; // where the virtual wheel base keeps its flash; empty: the default
+};
+
+// The options, or the error to print. Qt's own options (-style ...) pass through.
+std::variant<LaunchOptions, QString> parseLaunchOptions(const QStringList &arguments);
+QString launchUsage();

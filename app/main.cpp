@@ -1,0 +1,100 @@
+#include "devicedata.h"
+#include "devicelink.h"
+#include "hidapiport.h"
+#include "launchoptions.h"
+#include "mw.h"
+#include "runguard.h"
+#include "simcontrolwindow.h"
+#include "simhidport.h"
+#include "toolversion.h"
+#include "virtualwheelbase.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <cstdio>
+#include <memory>
+
+namespace {
+// Diagnostics the tool has always printed go to standard output, the debug
+// log to standard error. None of it is for the user.
+void writeDiagnostic(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+    std::fputs(line.constData(), type == QtInfoMsg ? stdout : stderr);
+    std::fflush(type == QtInfoMsg ? stdout : stderr);
+}
+
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Tests run copies side by side under keys of their own.
+QString instanceKey()
+{
+    const QByteArray key = qgetenv("QUORVANE_INSTANCE_KEY");
+    return key.isEmpty() ? QStringLiteral("OVQuorvane_Configuration_Tool") : QString::fromUtf8(key);
+}
+
+void placeBeside(QWidget *control, const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    control->move(frame.right() + 8, frame.top());
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const auto parsed = parseLaunchOptions(argumentList(argc, argv));
+    if (const QString *error = std::get_if<QString>(&parsed)) {
+        std::fprintf(stderr, "quorvane-config: %s\n\n%s", qPrintable(*error),
+                     qPrintable(launchUsage()));
+        return 2;
+    }
+    const LaunchOptions &options = std::get<LaunchOptions>(parsed);
+
+    auto guard = std::make_unique<RunGuard>(instanceKey());
+    if (!guard->tryToRun())
+        return 0;
+    setToolVersion();
+    qInstallMessageHandler(writeDiagnostic);
+
+    SteadyClock clock;
+    setDeviceClock(&clock);
+    setDeviceIds(options.ids);
+    std::unique_ptr<VirtualWheelBase> wheelBase;
+    std::unique_ptr<HidPort> port;
+    if (options.simulate) {
+        wheelBase = std::make_unique<VirtualWheelBase>(clock, options.ids);
+        port = std::make_unique<SimHidPort>(*wheelBase);
+    } else {
+        port = std::make_unique<HidapiPort>();
+    }
+    setHidPort(port.get());
+    // Opened before any window exists, so the first status pass knows.
+    connected = openDevice();
+
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Orvelin Devices"));
+    auto *window = new MW;
+    window->show();
+    std::unique_ptr<SimControlWindow> control;
+    if (wheelBase) {
+        control = std::make_unique<SimControlWindow>(*wheelBase);
+        placeBeside(control.get(), window);
+        control->show();
+    }
+    const int result = app->exec();
+
+    profileList.clear();
+    delete window;
+    control.reset();
+    app.reset();
+    guard.reset();
+    setHidPort(nullptr);
+    return result;
+}

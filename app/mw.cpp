@@ -1,0 +1,150 @@
+#include "mw.h"
+
+#include "appdiagnostics.h"
+#include "commands.h"
+#include "devicelink.h"
+#include "eventlog.h"
+#include "eventlogwindow.h"
+#include "settingtexts.h"
+#include "statustexts.h"
+#include "toolversion.h"
+#include "ui_mw.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcApp, "quorvane.app")
+
+namespace {
+QTimer *startedTimer(QObject *owner, const char *name, int intervalMs)
+{
+    auto *timer = new QTimer(owner);
+    timer->setObjectName(QLatin1String(name));
+    if (intervalMs > 0)
+        timer->start(intervalMs);
+    return timer;
+}
+} // namespace
+
+MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
+{
+    ui->setupUi(this);
+
+    statusTimer = startedTimer(this, "statusTimer", 1000);
+    connect(statusTimer, &QTimer::timeout, this, &MW::statusUpdate);
+    wheelTimer = startedTimer(this, "wheelTimer", 40);
+    connect(wheelTimer, &QTimer::timeout, this, &MW::wheelUpdate);
+    blinkTimer = startedTimer(this, "blinkTimer", 250);
+    connect(blinkTimer, &QTimer::timeout, this, &MW::settingschangedblink);
+    autoApplyTimer = startedTimer(this, "autoApplyTimer", 2000);
+    connect(autoApplyTimer, &QTimer::timeout, this, &MW::autoApplySettings);
+    settingsChanged = false;
+
+    indicatorTimer = startedTimer(this, "indicatorTimer", 0);
+    connect(indicatorTimer, &QTimer::timeout, this, &MW::loadSaveIndicatorTimeout);
+    ownFlashDelayTimer = startedTimer(this, "flashDelayTimer", 0);
+    connect(ownFlashDelayTimer, &QTimer::timeout, this, &MW::flash_delay_elapsed);
+    flashDelayTimer = ownFlashDelayTimer;
+
+    setMainAreasEnabled(false);
+    ui->advancedActionsGroupBox->setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));
+    ui->hardwaresetupgroupBox->setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));
+
+    ui->operationalLabel->setText(QStringLiteral("Disconnected"));
+    ui->operationalLabel->setStyleSheet(labelStyleSheet(LabelColour::Red));
+    ui->operationalLabel->setWordWrap(true);
+    ui->estopLabel->setText(QStringLiteral("Unknown"));
+
+    ui->wendelPushbutton->setText(QStringLiteral("Enable Kelva USB configuration"));
+    ui->fwupdatepushButton->setEnabled(true);
+
+    ui->conftoolversionLabel->setText(QStringLiteral("%1.%2.%3")
+                                          .arg(ToolVersion.major)
+                                          .arg(ToolVersion.minor)
+                                          .arg(ToolVersion.build));
+
+    wheelImage = QPixmap(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"));
+
+    ui->profilenamelineEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[A-Za-z0-9_()/ -]+")), ui->profilenamelineEdit));
+
+    // The choices have one source, shared with the command-line tool.
+    ui->torque_lpf_comboBox->addItems(torqueBandwidthItems());
+    ui->kelvaFilterComboBox->addItems(reconstructionFilterItems());
+    ui->selectverbositycomboBox->addItems(verbosityItems());
+
+    includedFirmwarePath = QApplication::applicationDirPath() + QStringLiteral("/VERSION");
+    qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
+    includedFirmware = readIncludedFirmwareVersion(includedFirmwarePath);
+}
+
+MW::~MW()
+{
+    delete ui;
+    statusTimer->stop();
+    // The timer dies with the window; the device link must not start it after.
+    if (flashDelayTimer == ownFlashDelayTimer)
+        flashDelayTimer = nullptr;
+}
+
+void MW::setMainAreasEnabled(bool enabled)
+{
+    ui->advancedActionsGroupBox->setEnabled(enabled);
+    ui->OverviewTab->setEnabled(enabled);
+    ui->ProfilesTab->setEnabled(enabled);
+    ui->hardwaresetupgroupBox->setEnabled(enabled);
+}
+
+void MW::setBumpstopBoxesEnabled(bool enabled)
+{
+    ui->EndstopMaxforceSpinBox->setEnabled(enabled);
+    ui->EndstopFrictionSpinBox->setEnabled(enabled);
+    ui->EndstopRangeSpinBox_6->setEnabled(enabled);
+}
+
+void MW::setWheelPositionEnabled(bool enabled)
+{
+    ui->wheelpositioncaptionlabel->setEnabled(enabled);
+    ui->WheelDegreesLabel->setEnabled(enabled);
+}
+
+void MW::flash_delay_elapsed()
+{
+    ownFlashDelayTimer->stop();
+    ui->SaveToFlashButton->setEnabled(true);
+    ui->ReloadFlashButton->setEnabled(true);
+    flashBusy = false;
+}
+
+void MW::on_downloadeventlogpushButton_clicked()
+{
+    EventRing ring;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool downloaded = downloadEventLog(ring);
+    QApplication::restoreOverrideCursor();
+    if (!downloaded) {
+        QMessageBox::warning(
+            this, QStringLiteral("Event Log"),
+            QStringLiteral("The event log could not be downloaded: the Quorvane "
+                           "stopped answering or sent a page that makes no sense."));
+        return;
+    }
+    EventLogWindow window(decodeEventLog(ring), this);
+    window.exec();
+    sendCommand(Command::ResumeEventLogging);
+}
+
+void MW::on_setverbositypushButton_clicked()
+{
+    setEventLogVerbosity(uint16_t(ui->selectverbositycomboBox->currentIndex()));
+}
+
+void MW::on_RestartEverythingFromScratchButton_clicked()
+{
+    // Start over as after a replug: drop the link, read everything again.
+    dropConnection();
+    reloadAllRequested = true;
+    statusUpdate();
+}

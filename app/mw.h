@@ -1,0 +1,134 @@
+#pragma once
+
+#include "firmwareversion.h"
+#include "wirerecords.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+
+class QDialog;
+class QLabel;
+class QTimer;
+
+namespace Ui {
+class MW;
+}
+
+// The main window. Its work is split by concern over several files: the
+// status loop (statusloop.cpp), the wheel display (wheelview.cpp), the
+// settings view (settingsview.cpp), auto-apply and flash (autoapply.cpp) and
+// the setting controls (profiles/settingcontrols.cpp).
+class MW : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MW(QWidget *parent = nullptr);
+    ~MW() override;
+
+    // Window state the slots share.
+    bool kelvaConfigMode = false; // the drive's USB link is handed to the PC tool
+    bool blinkPhase = false;
+    bool settingsChanged = false; // an edit waits for auto-apply
+    bool firstStatusSeen = false; // the one-time checks have run
+    bool unsafeToApply = false;
+    int peakingNotchCache[3] = {0, 0, 0}; // attenuation, Q and centre-frequency codes
+    int lastSelectedIndex = -1;
+    FirmwareVersion includedFirmware; // the image shipped beside the tool
+    QString includedFirmwarePath;
+
+    QPointer<QDialog> steeringWarningDialog;
+    QPointer<QDialog> analogDialog;
+    QPointer<QDialog> resetCenterDialog;
+    QPointer<QDialog> reorderDialog;
+    QPointer<QDialog> kelvaConfigDialog;
+    QPointer<QDialog> motorWizard;
+
+public slots:
+    void statusUpdate();
+    void wheelUpdate();
+    void wheelUIUpdate();
+    void updateAllConfigValues(bool force_all_values);
+    void setProfileControlsEnabled(bool enabled);
+    void settingschangedblink();
+    void autoApplySettings();
+    void flash_delay_elapsed();
+    void loadSaveIndicatorTimeout();
+
+private slots:
+    void on_SaveToFlashButton_clicked();
+    void on_ReloadFlashButton_clicked();
+    void on_resetFFBpushbutton_clicked();
+    void on_downloadeventlogpushButton_clicked();
+    void on_setverbositypushButton_clicked();
+    void on_RestartEverythingFromScratchButton_clicked();
+
+    // Setting controls (settingcontrols.cpp)
+    void on_SteeringAngleSpinBox_editingFinished();
+    void on_endstopanglespinBox_valueChanged(int value);
+    void on_OverallGainSlider_sliderMoved(int value);
+    void on_OverallGainSlider_valueChanged(int value);
+    void on_torque_lpf_comboBox_currentIndexChanged(int index);
+    void on_kelvaFilterComboBox_activated(int index);
+    void on_centerfreqDoubleSpinBox_valueChanged(double hertz);
+    void on_qFactorDoubleSpinBox_valueChanged(double q);
+    void on_attenuationDoubleSpinBox_valueChanged(double decibels);
+    void on_DampingSpinBox_valueChanged(double percent);
+    void on_FrictionSpinBox_valueChanged(double percent);
+    void on_InertiaSpinBox_valueChanged(double percent);
+    void on_sinehorizontalSlider_valueChanged(int value);
+    void on_sinehorizontalSlider_sliderMoved(int value);
+    void on_squarehorizontalSlider_valueChanged(int value);
+    void on_squarehorizontalSlider_sliderMoved(int value);
+    void on_sawtoothhorizontalSlider_valueChanged(int value);
+    void on_sawtoothhorizontalSlider_sliderMoved(int value);
+    void on_trianglehorizontalSlider_valueChanged(int value);
+    void on_trianglehorizontalSlider_sliderMoved(int value);
+    void on_springhorizontalSlider_valueChanged(int value);
+    void on_springhorizontalSlider_sliderMoved(int value);
+    void on_dampingslider_valueChanged(int value);
+    void on_dampingslider_sliderMoved(int value);
+    void on_frictionSlider_valueChanged(int value);
+    void on_frictionSlider_sliderMoved(int value);
+    void on_audibleBeebsCheckBox_clicked(bool checked);
+    void on_EndstopEnabledcheckbox_clicked(bool checked);
+    void on_centeringspringcheckBox_clicked(bool checked);
+    void on_EndstopRangeSpinBox_6_valueChanged(int value);
+    void on_EndstopFrictionSpinBox_valueChanged(int value);
+    void on_EndstopMaxforceSpinBox_valueChanged(int value);
+    void on_desktopcenteringspringstrengthspinBox_valueChanged(int value);
+
+private:
+    // The status loop's pieces, in the order a pass runs them.
+    void runOneTimeChecks();
+    void showConnectedStatus();
+    void showEstopAndFaults();
+    void showButtonsAndEffects();
+    void handleOperatingMode();
+    bool reloadEverything();
+    void disconnectedPass();
+    void closeDeviceDialogs();
+    void setBumpstopBoxesEnabled(bool enabled);
+    void setMainAreasEnabled(bool enabled);
+    void setWheelPositionEnabled(bool enabled);
+    void refillProfileChoice();
+    void showStrengthFigures();
+    void storePeakingNotch();
+    template <typename Gain>
+    void storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int value);
+    void showStopPrompt(QDialog *prompt);
+
+    Ui::MW *ui;
+    QTimer *statusTimer;
+    QTimer *wheelTimer;
+    QTimer *blinkTimer;
+    QTimer *autoApplyTimer;
+    QTimer *indicatorTimer;
+    QTimer *ownFlashDelayTimer;
+    QPixmap wheelImage;
+    float shownWheelAngle = 0.0f; // the angle the wheel picture was last turned to
+    bool wheelPictureShown = false;
+    bool insideStatusUpdate = false;
+};

@@ -1,0 +1,63 @@
+#include "runguard.h"
+
+#include <QCryptographicHash>
+
+QString RunGuard::deriveKey(const QString &key, const QString &salt)
+{
+    const QByteArray data = key.toUtf8() + salt.toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+}
+
+RunGuard::RunGuard(const QString &key)
+    : key(key), memLockKey(deriveKey(key, QStringLiteral("_memLockKey"))),
+      sharedmemKey(deriveKey(key, QStringLiteral("_sharedmemKey"))), sharedMem(sharedmemKey),
+      memLock(memLockKey, 1, QSystemSemaphore::Open)
+{
+    // Attaching and detaching once lets the system drop a segment left
+    // behind by a copy that crashed.
+    memLock.acquire();
+    {
+        QSharedMemory fix(sharedmemKey);
+        fix.attach();
+    }
+    memLock.release();
+}
+
+RunGuard::~RunGuard()
+{
+    release();
+}
+
+bool RunGuard::isAnotherRunning()
+{
+    if (sharedMem.isAttached())
+        return false;
+    memLock.acquire();
+    const bool attached = sharedMem.attach();
+    if (attached)
+        sharedMem.detach();
+    memLock.release();
+    return attached;
+}
+
+bool RunGuard::tryToRun()
+{
+    if (isAnotherRunning())
+        return false;
+    memLock.acquire();
+    const bool created = sharedMem.create(8);
+    memLock.release();
+    if (!created) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+void RunGuard::release()
+{
+    memLock.acquire();
+    if (sharedMem.isAttached())
+        sharedMem.detach();
+    memLock.release();
+}

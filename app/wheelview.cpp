@@ -1,0 +1,60 @@
+// The live wheel, analog inputs and buttons on the overview.
+
+#include "devicedata.h"
+#include "devicelink.h"
+#include "mw.h"
+#include "ui_mw.h"
+#include "wheeldisplay.h"
+
+#include <QDialog>
+
+void MW::wheelUpdate()
+{
+    if (!connected || kelvaConfigMode || flashBusy ||
+        deviceStatus.operatingMode != kOperationalMode)
+        return;
+    if (readWheelInput())
+        wheelUIUpdate();
+}
+
+void MW::wheelUIUpdate()
+{
+    if (deviceStatus.profileCount > profileList.size())
+        return; // the profiles are not all loaded yet
+
+    ui->buttonsLabel->setText(buttonMaskText(wheelInput.buttons));
+
+    // Without a record at the active index there is no steering range to
+    // turn the position into an angle.
+    if (const ProfileRecord *active = activeProfileRecord()) {
+        const float angle = wheelAngleDegrees(active->steeringrange, wheelInput.wheelPosition);
+        ui->WheelDegreesLabel->setText(wheelAngleText(angle));
+        if (steeringWarningDialog && angle > -10.0f && angle < 10.0f) {
+            steeringWarningDialog->close();
+            steeringWarningDialog.clear();
+        }
+        // The picture only changes with the angle; a wheel at rest costs nothing.
+        if (!wheelPictureShown || angle != shownWheelAngle) {
+            ui->wheelLabel->setPixmap(turnedWheel(wheelImage, angle));
+            shownWheelAngle = angle;
+            wheelPictureShown = true;
+        }
+    }
+
+    QProgressBar *const bars[kAnalogAxisCount] = {
+        ui->yProgressBar,      ui->zProgressBar,      ui->BrakeProgressBar, ui->ThrottleprogressBar,
+        ui->ClutchprogressBar, ui->RudderprogressBar, ui->HatprogressBar};
+    QLabel *const values[kAnalogAxisCount] = {ui->yLabel,        ui->zLabel,      ui->BrakeLabel,
+                                              ui->Throttlelabel, ui->Clutchlabel, ui->Rudderlabel,
+                                              ui->hatlabel};
+    for (int axis = 0; axis < kAnalogAxisCount; ++axis) {
+        if (analogSettings.axes[axis].pin != 0) {
+            bars[axis]->setFormat(QStringLiteral("%p%"));
+            bars[axis]->setValue(wheelInput.axes[axis]);
+            values[axis]->setText(axisValueText(wheelInput.axes[axis]));
+        } else {
+            values[axis]->setText(QStringLiteral("disabled"));
+            bars[axis]->setValue(0);
+        }
+    }
+}

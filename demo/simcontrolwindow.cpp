@@ -1,0 +1,450 @@
+#include "simcontrolwindow.h"
+
+#include "devicelink.h"
+#include "settingtexts.h"
+#include "statustexts.h"
+#include "virtualwheelbase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+constexpr int kRefreshMs = 250;
+constexpr int kRawMax = 65535;
+constexpr int kRawCentre = 32767;
+constexpr double kSwingPeriodMs = 6000;
+constexpr double kSwingAmplitude = 0.25 * kRawMax;
+constexpr qint64 kRecentlyChangedMs = 30000;
+constexpr int kGridColumns = 2;
+constexpr int kAxisSliderMinWidth = 140;
+
+struct ModeName
+{
+    int mode;
+    const char *name;
+};
+const ModeName kModes[] = {
+    {0, "Booting"},
+    {2, "Initialising drive"},
+    {3, "Drive initialised"},
+    {4, "Finding index point"},
+    {5, "Reconnecting to drive"},
+    {6, "Waiting for faults to clear"},
+    {7, "Waiting for drive"},
+    {8, "Updating drive firmware"},
+    {9, "Not configured"},
+    {10, "Initialising parameters"},
+    {11, "Operational"},
+    {12, "Saving to flash"},
+    {13, "Resetting settings"},
+    {14, "Flash memory fault"},
+    {16, "Drive USB configuration"},
+    {18, "Applying DRC settings"},
+    {19, "DRC settings error"},
+    {21, "Drive update error"},
+    {23, "Paused for wizard"},
+};
+
+// From bit 0x2 up; the drive leaves bit 0x1 unused.
+const char *const kFaultNames[SimControlWindow::kFaultBitCount] = {
+    "Tracking error", "Over current", "Communication", "Encoder",         "Over temperature",
+    "Undervoltage",   "Overvoltage",  "Program",       "Hardware",        "Overvelocity",
+    "Initialisation", "Motion",       "Motion range",  "Power stage off", "Host communication",
+};
+
+uint32_t faultBit(int index)
+{
+    return 1u << (index + 1);
+}
+
+QString effectName(int bit)
+{
+    return effectsInMemory(1u << bit, 0).value(0).name;
+}
+
+uint16_t swingAt(qint64 ms)
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    return uint16_t(
+        std::lround(kRawCentre + kSwingAmplitude * std::sin(kTwoPi * ms / kSwingPeriodMs)));
+}
+
+// The pin an axis reads, or 0 when it reads none the firmware has.
+int routedPin(const VirtualWheelBase &wheelBase, int axis)
+{
+    const int pin = wheelBase.settings.working.analog.axes[axis].pin;
+    return pin < int(wheelBase.inputs.pins.size()) ? pin : 0;
+}
+
+// "X11 upper 1 (brake)" -> "X11 upper 1": the usual pedal would widen the column.
+QString pinLabel(const QString &pinName)
+{
+    static const QRegularExpression hint(QStringLiteral("\\s*\\(.*\\)$"));
+    return QString(pinName).remove(hint);
+}
+
+QString stateLine(const VirtualWheelBase &wheelBase)
+{
+    QStringList parts;
+    if (!wheelBase.pluggedIn())
+        parts << QStringLiteral("Unplugged");
+    else if (wheelBase.inBootloader())
+        parts << QStringLiteral("Boot loader");
+    else
+        parts << QStringLiteral("Mode %1").arg(wheelBase.reportedOperatingMode());
+    parts << QStringLiteral("profile %1 of %2")
+                 .arg(wheelBase.settings.activeProfile)
+                 .arg(wheelBase.settings.working.profileCount);
+    if (wheelBase.settings.unsaved())
+        parts << QStringLiteral("unsaved settings");
+    if (wheelBase.analogRawMode)
+        parts << QStringLiteral("raw analog mode");
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+// Setters for refresh: a control is only touched when the model moved, and
+// never reports the change back as if a person made it.
+void showValue(QSlider *slider, int value)
+{
+    if (slider->value() == value)
+        return;
+    const QSignalBlocker blocker(slider);
+    slider->setValue(value);
+}
+
+void showChecked(QAbstractButton *button, bool checked)
+{
+    if (button->isChecked() == checked)
+        return;
+    const QSignalBlocker blocker(button);
+    button->setChecked(checked);
+}
+
+void showText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+QSlider *rawSlider(const QString &objectName)
+{
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(objectName);
+    slider->setRange(0, kRawMax);
+    slider->setSingleStep(256);
+    slider->setPageStep(4096);
+    return slider;
+}
+} // namespace
+
+SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
+    : QWidget(parent), wheelBase(wheelBase)
+{
+    effectCheckedAtMs.fill(-1);
+    setWindowTitle(QStringLiteral("Virtual wheel base"));
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(createWheelGroup());
+    left->addWidget(createAnalogGroup());
+    left->addWidget(createButtonsGroup());
+    left->addWidget(createUsbGroup());
+    left->addStretch();
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(createDriveGroup());
+    right->addWidget(createEffectsGroup());
+    right->addStretch();
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+
+    stateLabel = new QLabel;
+    stateLabel->setObjectName(QStringLiteral("stateLabel"));
+    stateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(stateLabel);
+
+    refresh();
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &SimControlWindow::refresh);
+    timer->start(kRefreshMs);
+}
+
+SimControlWindow::~SimControlWindow()
+{
+    // The motion function writes into this window.
+    if (swingCheckBox->isChecked())
+        wheelBase.setWheelMotion(nullptr);
+}
+
+QWidget *SimControlWindow::createWheelGroup()
+{
+    wheelSlider = rawSlider(QStringLiteral("wheelSlider"));
+    connect(wheelSlider, &QSlider::valueChanged, this,
+            [this](int value) { wheelBase.inputs.wheelPosition = uint16_t(value); });
+
+    centreButton = new QPushButton(tr("Centre"));
+    centreButton->setObjectName(QStringLiteral("centreButton"));
+    connect(centreButton, &QPushButton::clicked, this,
+            [this] { wheelSlider->setValue(kRawCentre); });
+
+    swingCheckBox = new QCheckBox(tr("Swing"));
+    swingCheckBox->setObjectName(QStringLiteral("swingCheckBox"));
+    connect(swingCheckBox, &QCheckBox::toggled, this, &SimControlWindow::setSwinging);
+
+    auto *group = new QGroupBox(tr("Wheel"));
+    auto *layout = new QHBoxLayout(group);
+    layout->addWidget(wheelSlider, 1);
+    layout->addWidget(centreButton);
+    layout->addWidget(swingCheckBox);
+    return group;
+}
+
+QWidget *SimControlWindow::createAnalogGroup()
+{
+    auto *group = new QGroupBox(tr("Analog inputs"));
+    auto *grid = new QGridLayout(group);
+    const QStringList names = analogAxisNames();
+    for (int axis = 0; axis < kAnalogAxisCount; ++axis) {
+        QSlider *slider = rawSlider(QStringLiteral("axisSlider%1").arg(axis));
+        slider->setMinimumWidth(kAxisSliderMinWidth);
+        connect(slider, &QSlider::valueChanged, this,
+                [this, axis](int value) { moveAnalogInput(axis, value); });
+        axisSliders[size_t(axis)] = slider;
+
+        auto *route = new QLabel;
+        route->setObjectName(QStringLiteral("axisRouteLabel%1").arg(axis));
+        routeLabels[size_t(axis)] = route;
+
+        grid->addWidget(new QLabel(names.value(axis)), axis, 0);
+        grid->addWidget(slider, axis, 1);
+        grid->addWidget(route, axis, 2);
+    }
+    grid->setColumnStretch(1, 1);
+    return group;
+}
+
+QWidget *SimControlWindow::createButtonsGroup()
+{
+    auto *group = new QGroupBox(tr("Buttons"));
+    auto *grid = new QGridLayout(group);
+    grid->setSpacing(2);
+    constexpr int kPerRow = kButtonCount / 2;
+    for (int index = 0; index < kButtonCount; ++index) {
+        auto *button = new QToolButton;
+        button->setText(QString::number(index + 1));
+        button->setObjectName(QStringLiteral("buttonBox%1").arg(index + 1));
+        button->setCheckable(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QToolButton::toggled, this, [this, index](bool pressed) {
+            const uint32_t bit = 1u << index;
+            uint32_t &state = wheelBase.inputs.buttons;
+            state = pressed ? state | bit : state & ~bit;
+        });
+        buttons[size_t(index)] = button;
+        grid->addWidget(button, index / kPerRow, index % kPerRow);
+    }
+    return group;
+}
+
+QWidget *SimControlWindow::createDriveGroup()
+{
+    estopButton = new QPushButton(tr("E-stop pressed"));
+    estopButton->setObjectName(QStringLiteral("estopButton"));
+    estopButton->setCheckable(true);
+    connect(estopButton, &QPushButton::toggled, this,
+            [this](bool pressed) { wheelBase.pressEstop(pressed); });
+
+    modeComboBox = new QComboBox;
+    modeComboBox->setObjectName(QStringLiteral("modeComboBox"));
+    for (const ModeName &mode : kModes)
+        modeComboBox->addItem(QStringLiteral("%1 %2").arg(mode.mode).arg(mode.name), mode.mode);
+    connect(modeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) {
+                if (index >= 0)
+                    wheelBase.setOperatingMode(modeComboBox->itemData(index).toInt());
+            });
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(estopButton);
+    top->addWidget(new QLabel(tr("Mode")));
+    top->addWidget(modeComboBox, 1);
+
+    auto *faults = new QGridLayout;
+    faults->setVerticalSpacing(2);
+    for (int index = 0; index < kFaultBitCount; ++index) {
+        const uint32_t bit = faultBit(index);
+        auto *box = new QCheckBox(QLatin1String(kFaultNames[index]));
+        box->setObjectName(QStringLiteral("faultCheckBox_0x%1").arg(bit, 4, 16, QLatin1Char('0')));
+        connect(box, &QCheckBox::toggled, this, [this, bit](bool raised) {
+            uint32_t &state = wheelBase.firmware.driveFaults;
+            state = raised ? state | bit : state & ~bit;
+        });
+        faultBoxes[size_t(index)] = box;
+        faults->addWidget(box, index / kGridColumns, index % kGridColumns);
+    }
+
+    auto *group = new QGroupBox(tr("E-stop and drive"));
+    auto *layout = new QVBoxLayout(group);
+    layout->addLayout(top);
+    layout->addWidget(new QLabel(tr("Drive faults:")));
+    layout->addLayout(faults);
+    return group;
+}
+
+QWidget *SimControlWindow::createEffectsGroup()
+{
+    auto *group = new QGroupBox(tr("Force-feedback effects"));
+    auto *grid = new QGridLayout(group);
+    grid->setVerticalSpacing(2);
+    for (int bit = 0; bit < kEffectTypeCount; ++bit) {
+        auto *box = new QCheckBox(effectName(bit));
+        box->setObjectName(QStringLiteral("effectCheckBox%1").arg(bit));
+        connect(box, &QCheckBox::toggled, this,
+                [this, bit](bool inMemory) { setEffect(bit, inMemory); });
+        effectBoxes[size_t(bit)] = box;
+        grid->addWidget(box, bit / kGridColumns, bit % kGridColumns);
+    }
+    return group;
+}
+
+QWidget *SimControlWindow::createUsbGroup()
+{
+    unpluggedButton = new QPushButton(tr("Unplugged"));
+    unpluggedButton->setObjectName(QStringLiteral("unpluggedButton"));
+    unpluggedButton->setCheckable(true);
+    connect(unpluggedButton, &QPushButton::toggled, this, [this](bool unplugged) {
+        if (unplugged)
+            wheelBase.unplug();
+        else
+            wheelBase.replug();
+    });
+
+    auto *group = new QGroupBox(tr("USB"));
+    auto *layout = new QHBoxLayout(group);
+    layout->addWidget(unpluggedButton);
+    layout->addStretch();
+    return group;
+}
+
+void SimControlWindow::setSwinging(bool swinging)
+{
+    wheelSlider->setEnabled(!swinging);
+    centreButton->setEnabled(!swinging);
+    if (swinging) {
+        swingPosition = wheelBase.inputs.wheelPosition;
+        wheelBase.setWheelMotion([this](qint64 ms) { return swingPosition = swingAt(ms); });
+        return;
+    }
+    // The wheel stays where it was last seen rather than jumping back.
+    wheelBase.setWheelMotion(nullptr);
+    wheelSlider->setValue(swingPosition);
+    wheelBase.inputs.wheelPosition = swingPosition;
+}
+
+void SimControlWindow::moveAnalogInput(int axis, int value)
+{
+    // Looked up now: the tool may have re-routed the axis since the last refresh.
+    if (const int pin = routedPin(wheelBase, axis))
+        wheelBase.inputs.pins[size_t(pin)] = uint16_t(value);
+}
+
+void SimControlWindow::setEffect(int bit, bool inMemory)
+{
+    const uint32_t mask = 1u << bit;
+    const VirtualWheelBase::Firmware &firmware = wheelBase.firmware;
+    // The device link's clock, so the 30 s run on virtual time in tests.
+    effectCheckedAtMs[size_t(bit)] = inMemory ? deviceClock().nowMs() : -1;
+    if (inMemory)
+        wheelBase.setEffects(firmware.effectsInMemory | mask,
+                             firmware.effectsRecentlyChanged | mask);
+    else
+        wheelBase.setEffects(firmware.effectsInMemory & ~mask,
+                             firmware.effectsRecentlyChanged & ~mask);
+}
+
+void SimControlWindow::refresh()
+{
+    refreshWheel();
+    refreshAnalog();
+    refreshButtons();
+    refreshDrive();
+    refreshEffects();
+    showChecked(unpluggedButton, !wheelBase.pluggedIn());
+    showText(stateLabel, stateLine(wheelBase));
+}
+
+void SimControlWindow::refreshWheel()
+{
+    const bool swinging = swingCheckBox->isChecked();
+    showValue(wheelSlider, swinging ? swingPosition : wheelBase.inputs.wheelPosition);
+}
+
+void SimControlWindow::refreshAnalog()
+{
+    const QStringList pinNames = analogPinItems();
+    for (int axis = 0; axis < kAnalogAxisCount; ++axis) {
+        QSlider *slider = axisSliders[size_t(axis)];
+        const int pin = routedPin(wheelBase, axis);
+        slider->setEnabled(pin != 0);
+        showText(routeLabels[size_t(axis)], pin ? pinLabel(pinNames.value(pin)) : tr("not routed"));
+        if (pin)
+            showValue(slider, wheelBase.inputs.pins[size_t(pin)]);
+    }
+}
+
+void SimControlWindow::refreshButtons()
+{
+    for (int index = 0; index < kButtonCount; ++index)
+        showChecked(buttons[size_t(index)], wheelBase.inputs.buttons & (1u << index));
+}
+
+void SimControlWindow::refreshDrive()
+{
+    const VirtualWheelBase::Firmware &firmware = wheelBase.firmware;
+    showChecked(estopButton, firmware.estopPressed);
+    for (int index = 0; index < kFaultBitCount; ++index)
+        showChecked(faultBoxes[size_t(index)], firmware.driveFaults & faultBit(index));
+
+    // Modes without an item (1, 15, 17, 20, ...) leave the box blank.
+    const int modeIndex = modeComboBox->findData(firmware.operatingMode);
+    if (modeComboBox->currentIndex() != modeIndex) {
+        const QSignalBlocker blocker(modeComboBox);
+        modeComboBox->setCurrentIndex(modeIndex);
+    }
+}
+
+void SimControlWindow::refreshEffects()
+{
+    const VirtualWheelBase::Firmware &firmware = wheelBase.firmware;
+    for (int bit = 0; bit < kEffectTypeCount; ++bit)
+        showChecked(effectBoxes[size_t(bit)], firmware.effectsInMemory & (1u << bit));
+
+    // Only the marks this window made expire; ones set elsewhere are left alone.
+    const qint64 now = deviceClock().nowMs();
+    uint32_t expired = 0;
+    for (int bit = 0; bit < kEffectTypeCount; ++bit) {
+        qint64 &checkedAt = effectCheckedAtMs[size_t(bit)];
+        if (checkedAt >= 0 && now - checkedAt >= kRecentlyChangedMs) {
+            expired |= 1u << bit;
+            checkedAt = -1;
+        }
+    }
+    if (expired)
+        wheelBase.setEffects(firmware.effectsInMemory, firmware.effectsRecentlyChanged & ~expired);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "wirerecords.h"
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class VirtualWheelBase;
+
+// Demo mode's stand-in for the hardware: a person turns the wheel, moves the
+// pedals, presses buttons and E-stop, raises drive faults, plays a game's
+// effects and pulls the cable, all on the virtual wheel base. It follows what
+// the tool changes there too. The wheel base must outlive the window.
+class SimControlWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent = nullptr);
+    ~SimControlWindow() override;
+
+    static constexpr int kButtonCount = 16;
+    static constexpr int kFaultBitCount = 15; // 0x2 .. 0x8000
+    static constexpr int kEffectTypeCount = 13;
+
+public slots:
+    // Brings the controls in line with the model; a 250 ms timer calls it.
+    void refresh();
+
+private:
+    QWidget *createWheelGroup();
+    QWidget *createAnalogGroup();
+    QWidget *createButtonsGroup();
+    QWidget *createDriveGroup();
+    QWidget *createEffectsGroup();
+    QWidget *createUsbGroup();
+
+    void setSwinging(bool swinging);
+    void moveAnalogInput(int axis, int value);
+    void setEffect(int bit, bool inMemory);
+
+    void refreshWheel();
+    void refreshAnalog();
+    void refreshButtons();
+    void refreshDrive();
+    void refreshEffects();
+
+    VirtualWheelBase &wheelBase;
+
+    QSlider *wheelSlider = nullptr;
+    QPushButton *centreButton = nullptr;
+    QCheckBox *swingCheckBox = nullptr;
+    uint16_t swingPosition = 0; // where the swinging wheel last reported itself
+
+    std::array<QSlider *, kAnalogAxisCount> axisSliders = {};
+    std::array<QLabel *, kAnalogAxisCount> routeLabels = {};
+    std::array<QToolButton *, kButtonCount> buttons = {};
+
+    QPushButton *estopButton = nullptr;
+    std::array<QCheckBox *, kFaultBitCount> faultBoxes = {};
+    QComboBox *modeComboBox = nullptr;
+
+    std::array<QCheckBox *, kEffectTypeCount> effectBoxes = {};
+    // When a person checked each effect, for the game's "recently changed" mark; -1: none.
+    std::array<qint64, kEffectTypeCount> effectCheckedAtMs;
+
+    QPushButton *unpluggedButton = nullptr;
+    QLabel *stateLabel = nullptr;
+};

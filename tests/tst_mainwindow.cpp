@@ -1,0 +1,335 @@
+#include "commands.h"
+#include "eventlogwindow.h"
+#include "toonewfirmwareprompt.h"
+#include "windowfixture.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+QString red()
+{
+    return QStringLiteral("QLabel { color: red;}");
+}
+
+// The four areas that need a working device.
+bool mainAreasEnabled(const WindowFixture &f)
+{
+    return f.find<QWidget>("OverviewTab")->isEnabled() &&
+           f.find<QWidget>("ProfilesTab")->isEnabled() &&
+           f.find<QGroupBox>("hardwaresetupgroupBox")->isEnabled() &&
+           f.find<QGroupBox>("advancedActionsGroupBox")->isEnabled();
+}
+
+bool mainAreasDisabled(const WindowFixture &f)
+{
+    return !f.find<QWidget>("OverviewTab")->isEnabled() &&
+           !f.find<QWidget>("ProfilesTab")->isEnabled() &&
+           !f.find<QGroupBox>("hardwaresetupgroupBox")->isEnabled() &&
+           !f.find<QGroupBox>("advancedActionsGroupBox")->isEnabled();
+}
+
+QString text(const WindowFixture &f, const char *label)
+{
+    return f.find<QLabel>(label)->text();
+}
+} // namespace
+
+// The main window on the virtual wheel base: start-up, the status loop, the
+// wheel display and the event log.
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsWithoutDevice();
+    void operatingModeLine_data();
+    void operatingModeLine();
+    void faultsAndEffects();
+    void unplugAndReplug();
+    void noStatusRequestWhileFlashBusy();
+    void wheelAngle_data();
+    void wheelAngle();
+    void buttonsAndAxes();
+    void noWheelRequestOutsideOperation();
+    void tooNewFirmwareClosesTheWindow();
+    void oddDeviceValuesDoNotBreakTheWindow();
+    void eventLogWindowAndVerbosity();
+};
+
+void MainWindowTest::startsWithoutDevice()
+{
+    WindowFixture f(false);
+    QVERIFY(mainAreasDisabled(f));
+    QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
+    QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
+    QVERIFY(f.find<QPushButton>("fwupdatepushButton")->isEnabled());
+    QCOMPARE(text(f, "conftoolversionLabel"), QString("0.9.2"));
+    QCOMPARE(f.window->windowTitle(), QString("Quorvane Configuration Tool"));
+
+    // A pass without a device keeps it that way and says what it knows.
+    f.passes(1);
+    QVERIFY(mainAreasDisabled(f));
+    QCOMPARE(text(f, "estopLabel"), QString("Unknown"));
+    QCOMPARE(text(f, "WheelDegreesLabel"), QString("???.?? °"));
+    QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString("Unknown"));
+    QVERIFY(!f.timer("wheelTimer")->isActive());
+}
+
+void MainWindowTest::operatingModeLine_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("styleSheet");
+    const QString green = "QLabel { color: green;}", orange = "QLabel { color: orange;}";
+    QTest::newRow("operational") << 11 << "Operational" << green;
+    QTest::newRow("8 with progress") << 8 << "Autoupdating Kelva Firmware. 37%" << orange;
+    QTest::newRow("3 keeps the connected green") << 3 << "Successfully initialized drive." << green;
+    QTest::newRow("15 leaves the label") << 15 << "Operational" << green;
+    QTest::newRow("17 leaves the label") << 17 << "Operational" << green;
+    QTest::newRow("1") << 1 << "Unknown operating mode!" << red();
+    QTest::newRow("20") << 20 << "Unknown operating mode!" << red();
+    QTest::newRow("22") << 22 << "Unknown operating mode!" << red();
+    QTest::newRow("past the table") << 24 << "Unknown operating mode!" << red();
+}
+
+void MainWindowTest::operatingModeLine()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    QFETCH(QString, styleSheet);
+
+    WindowFixture f;
+    f.sim.wheelBase.firmware.driveFwUpdateProgress = 37;
+    f.startUp();
+    QCOMPARE(::text(f, "operationalLabel"), QString("Operational"));
+    f.sim.wheelBase.firmware.operatingMode = mode;
+    f.passes(1);
+    QCOMPARE(::text(f, "operationalLabel"), text);
+    QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), styleSheet);
+}
+
+void MainWindowTest::faultsAndEffects()
+{
+    WindowFixture f;
+    f.sim.wheelBase.firmware.driveFaults = 0x02 | 0x40 | 0x80 | 0x400;
+    f.sim.wheelBase.setEffects(0x801, 0x800);
+    f.startUp();
+    QCOMPARE(text(f, "estopLabel"),
+             QString("Overvoltage threshold [FOV] must be > 102% of HV BUS voltageOvervelocity! "));
+    QCOMPARE(f.find<QLabel>("estopLabel")->styleSheet(), red());
+    QCOMPARE(text(f, "ffbeffectslabel"), QString(" Constantforce <b>Spring</b>"));
+
+    f.sim.wheelBase.pressEstop(true);
+    f.sim.wheelBase.setEffects(0, 0);
+    f.passes(1);
+    QCOMPARE(text(f, "estopLabel"), QString("E-Stop is PRESSED."));
+    QCOMPARE(text(f, "ffbeffectslabel"), QString("(Effect memory is empty)"));
+    QCOMPARE(text(f, "qvhwversionlabel"), QString("Revision 2 (r005)"));
+    QCOMPARE(text(f, "kelvafwversionLabel"), QString("1180"));
+}
+
+void MainWindowTest::unplugAndReplug()
+{
+    WindowFixture f;
+    f.startUp();
+    QVERIFY(mainAreasEnabled(f));
+    QCOMPARE(profileList.size(), size_t(4));
+    QVERIFY(f.timer("wheelTimer")->isActive());
+
+    f.sim.wheelBase.unplug();
+    f.passes(1);
+    QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
+    QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
+    QVERIFY(mainAreasDisabled(f));
+    QVERIFY(f.find<QPushButton>("fwupdatepushButton")->isEnabled());
+    QVERIFY(profileList.empty());
+    QVERIFY(!f.timer("wheelTimer")->isActive());
+
+    f.sim.wheelBase.replug();
+    f.sim.wheelBase.clearReceivedReports();
+    f.passes(1); // reopens, reads the profiles, back to calibrated analog values
+    QVERIFY(connected);
+    QCOMPARE(profileList.size(), size_t(4));
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestProfileData).size(), size_t(8));
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::SetCalibratedAnalogMode).size(), size_t(1));
+
+    f.sim.wheelBase.clearReceivedReports();
+    f.passes(1); // and then everything afresh
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestProfileData).size(), size_t(8));
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestHardwareSettings).size(), size_t(1));
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestAnalogSettings).size(), size_t(1));
+    QVERIFY(mainAreasEnabled(f));
+    QCOMPARE(text(f, "operationalLabel"), QString("Operational"));
+    QVERIFY(f.timer("wheelTimer")->isActive());
+    QVERIFY(!reloadAllRequested);
+}
+
+void MainWindowTest::noStatusRequestWhileFlashBusy()
+{
+    WindowFixture f;
+    f.startUp();
+    f.sim.wheelBase.clearReceivedReports();
+    flashBusy = true;
+    f.passes(3);
+    QVERIFY(f.sim.wheelBase.receivedReports().empty());
+    QVERIFY(!f.timer("wheelTimer")->isActive());
+
+    f.window->flash_delay_elapsed();
+    QVERIFY(!flashBusy);
+    f.passes(1);
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestStatus).size(), size_t(1));
+    QVERIFY(f.timer("wheelTimer")->isActive());
+}
+
+void MainWindowTest::wheelAngle_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("angle");
+    QTest::newRow("full left") << 0 << "-450.00 °";
+    QTest::newRow("full right") << 65535 << "450.00 °";
+    QTest::newRow("just left of centre") << 32767 << "-0.01 °";
+}
+
+void MainWindowTest::wheelAngle()
+{
+    QFETCH(int, position);
+    QFETCH(QString, angle);
+    WindowFixture f; // the active profile has a 900 degree range
+    f.startUp();
+    f.sim.wheelBase.inputs.wheelPosition = uint16_t(position);
+    f.wheelFrame();
+    QCOMPARE(text(f, "WheelDegreesLabel"), angle);
+    QVERIFY(!f.find<QLabel>("wheelLabel")->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(f.find<QLabel>("wheelLabel")->pixmap(Qt::ReturnByValue).size(), QSize(170, 170));
+}
+
+void MainWindowTest::buttonsAndAxes()
+{
+    WindowFixture f;
+    f.sim.wheelBase.inputs.buttons = 5;
+    f.sim.wheelBase.inputs.pins[1] = 42; // the brake pedal, raw
+    f.startUp();
+    f.wheelFrame();
+    QCOMPARE(text(f, "buttonsLabel"), QString("0000000000000101"));
+    QCOMPARE(text(f, "yLabel"), QString("disabled")); // Y is not routed
+    QCOMPARE(f.find<QProgressBar>("yProgressBar")->value(), 0);
+    QCOMPARE(text(f, "BrakeLabel"), QString("00000")); // calibrated: below the dead zone
+    QCOMPARE(f.find<QProgressBar>("BrakeProgressBar")->format(), QString("%p%"));
+
+    // Route Y to an input and it shows up with its value.
+    f.sim.wheelBase.settings.working.analog.axes[0] = {3, 0, 0, 65535};
+    analogSettings.axes[0] = {3, 0, 0, 65535};
+    f.sim.wheelBase.inputs.pins[3] = 1234;
+    f.sim.wheelBase.inputs.buttons = 0x10001;
+    f.wheelFrame();
+    QCOMPARE(text(f, "yLabel"), QString("01234"));
+    QCOMPARE(f.find<QProgressBar>("yProgressBar")->value(), 1234);
+    QCOMPARE(text(f, "buttonsLabel"), QString("10000000000000001"));
+}
+
+void MainWindowTest::noWheelRequestOutsideOperation()
+{
+    WindowFixture f;
+    f.startUp();
+    f.sim.wheelBase.inputs.wheelPosition = 0;
+    f.wheelFrame();
+    QCOMPARE(text(f, "WheelDegreesLabel"), QString("-450.00 °"));
+
+    // The stream moves on, the display does not ask while not operational...
+    f.sim.wheelBase.inputs.wheelPosition = 65535;
+    f.sim.wheelBase.firmware.operatingMode = 10;
+    f.passes(1);
+    f.wheelFrame();
+    QCOMPARE(uint16_t(wheelInput.wheelPosition), uint16_t(0));
+
+    // ...nor in drive USB configuration mode.
+    f.sim.wheelBase.firmware.operatingMode = kOperationalMode;
+    f.passes(1);
+    f.window->kelvaConfigMode = true;
+    f.wheelFrame();
+    QCOMPARE(uint16_t(wheelInput.wheelPosition), uint16_t(0));
+
+    f.window->kelvaConfigMode = false;
+    f.wheelFrame();
+    QCOMPARE(text(f, "WheelDegreesLabel"), QString("450.00 °"));
+}
+
+void MainWindowTest::tooNewFirmwareClosesTheWindow()
+{
+    WindowFixture f;
+    f.sim.wheelBase.firmware.fwMinor = 10;
+    f.window->show();
+    bool prompted = false;
+    whenShown<toonewfirmwareprompt>([&](toonewfirmwareprompt *prompt) {
+        prompted = prompt->windowTitle() == "Too new firmware detected";
+        prompt->accept();
+    });
+    f.passes(1);
+    QVERIFY(prompted);
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(!f.timer("statusTimer")->isActive());
+    QVERIFY(!f.timer("wheelTimer")->isActive());
+}
+
+void MainWindowTest::oddDeviceValuesDoNotBreakTheWindow()
+{
+    WindowFixture f;
+    f.startUp();
+    // An active profile past the list, a mode and a revision nobody knows.
+    f.sim.wheelBase.overrideStatusBytes(19, QByteArray("\x09\x00", 2));
+    f.sim.wheelBase.overrideStatusBytes(5, QByteArray("\x63\x00\x00\x00", 4));
+    f.sim.wheelBase.overrideStatusBytes(25, QByteArray("\xC8", 1));
+    f.passes(1);
+    QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString());
+    QCOMPARE(text(f, "operationalLabel"), QString("Unknown operating mode!"));
+    QCOMPARE(text(f, "qvhwversionlabel"), QString("Unknown hardware version"));
+    f.window->wheelUIUpdate();
+
+    // A profile count no wheel base can have: nothing is read, nothing hangs.
+    f.sim.wheelBase.clearStatusOverrides();
+    f.sim.wheelBase.overrideStatusBytes(23, QByteArray("\x60\xEA", 2)); // 60000
+    reloadAllRequested = true;
+    f.sim.wheelBase.clearReceivedReports();
+    f.passes(3);
+    QVERIFY(f.sim.wheelBase.receivedWithCode(Command::RequestProfileData).empty());
+    QVERIFY(profileList.empty());
+    f.window->wheelUIUpdate();
+    f.window->autoApplySettings();
+}
+
+void MainWindowTest::eventLogWindowAndVerbosity()
+{
+    WindowFixture f;
+    f.startUp();
+    QStringList shown;
+    whenShown<EventLogWindow>([&](EventLogWindow *window) {
+        shown << window->windowTitle()
+              << window->findChild<QPlainTextEdit *>()->toPlainText().split('\n');
+        window->accept();
+    });
+    f.sim.wheelBase.clearReceivedReports();
+    f.find<QPushButton>("downloadeventlogpushButton")->click();
+    QCOMPARE(shown.value(0), QString("Event Log"));
+    QCOMPARE(shown.value(1), QString("Quorvane Boot : 0"));
+    QVERIFY(shown.contains("Command: Request hardware settings : 0"));
+    QCOMPARE(f.sim.wheelBase.receivedReports().back().code(), uint8_t(Command::ResumeEventLogging));
+
+    f.find<QComboBox>("selectverbositycomboBox")->setCurrentIndex(2);
+    f.find<QPushButton>("setverbositypushButton")->click();
+    QCOMPARE(f.sim.wheelBase.firmware.eventLogVerbosity, uint8_t(2));
+
+    // The choice shows what the device reports after a full refresh.
+    f.sim.wheelBase.firmware.eventLogVerbosity = 1;
+    reloadAllRequested = true;
+    f.passes(1);
+    QCOMPARE(f.find<QComboBox>("selectverbositycomboBox")->currentIndex(), 1);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

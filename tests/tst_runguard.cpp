@@ -1,0 +1,115 @@
+#include "runguard.h"
+
+#include <QProcess>
+#include <QUuid>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+QString uniqueKey()
+{
+    return QStringLiteral("QuorvaneTest_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// quorvane-config on the virtual wheel base under its own instance key.
+struct ToolProcess
+{
+    QProcess process;
+
+    explicit ToolProcess(const QString &key)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUORVANE_INSTANCE_KEY", key);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUORVANE_CONFIG_PATH), {"--simulate"});
+    }
+    ~ToolProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    // Up once the device is open: the guard is held by then.
+    bool waitUntilUp()
+    {
+        QByteArray output;
+        for (int i = 0; i < 200 && process.state() != QProcess::NotRunning; ++i) {
+            process.waitForReadyRead(100);
+            output += process.readAllStandardOutput();
+            if (output.contains("opened quorvane successfully"))
+                return true;
+        }
+        return false;
+    }
+};
+} // namespace
+
+// One copy of the tool at a time.
+class RunGuardTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keysAreSha1OfKeyAndSalt();
+    void secondGuardIsRefusedUntilTheFirstIsGone();
+    void secondStartExitsQuietly();
+    void startAfterACrashSucceeds();
+};
+
+void RunGuardTest::keysAreSha1OfKeyAndSalt()
+{
+    QCOMPARE(RunGuard::deriveKey("OVQuorvane_Configuration_Tool", "_memLockKey"),
+             QString("f2210e88c14785231092671c93ab9e1e3cba062d"));
+    QCOMPARE(RunGuard::deriveKey("OVQuorvane_Configuration_Tool", "_sharedmemKey"),
+             QString("9209a1d0e4a90f9fa710e1709c521ecb3b06e1c0"));
+}
+
+void RunGuardTest::secondGuardIsRefusedUntilTheFirstIsGone()
+{
+    const QString key = uniqueKey();
+    auto first = std::make_unique<RunGuard>(key);
+    QVERIFY(first->tryToRun());
+    QVERIFY(!first->isAnotherRunning()); // its own segment does not count
+    {
+        RunGuard second(key);
+        QVERIFY(second.isAnotherRunning());
+        QVERIFY(!second.tryToRun());
+    }
+    first.reset();
+    RunGuard third(key);
+    QVERIFY(third.tryToRun());
+}
+
+void RunGuardTest::secondStartExitsQuietly()
+{
+    const QString key = uniqueKey();
+    ToolProcess first(key);
+    QVERIFY(first.waitUntilUp());
+
+    ToolProcess second(key);
+    QVERIFY(second.process.waitForFinished(10000));
+    QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process.exitCode(), 0);
+    QCOMPARE(second.process.readAllStandardOutput(), QByteArray()); // never opened the device
+    QCOMPARE(first.process.state(), QProcess::Running);
+}
+
+void RunGuardTest::startAfterACrashSucceeds()
+{
+    const QString key = uniqueKey();
+    {
+        ToolProcess crashed(key);
+        QVERIFY(crashed.waitUntilUp());
+        ::kill(pid_t(crashed.process.processId()), SIGKILL);
+        QVERIFY(crashed.process.waitForFinished(5000));
+    }
+    ToolProcess next(key);
+    QVERIFY(next.waitUntilUp());
+    QTest::qWait(300);
+    QCOMPARE(next.process.state(), QProcess::Running);
+}
+
+QTEST_GUILESS_MAIN(RunGuardTest)
+#include "tst_runguard.moc"

@@ -1,0 +1,327 @@
+#include "commands.h"
+#include "simcontrolwindow.h"
+#include "simfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QtTest>
+
+namespace {
+template <typename Widget> Widget *child(const QWidget &window, const QString &name)
+{
+    auto *widget = window.findChild<Widget *>(name);
+    if (!widget)
+        qFatal("no widget named %s", qPrintable(name));
+    return widget;
+}
+} // namespace
+
+// The demo's hardware window, driven through its widgets as a person would.
+class SimControlWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wheelSliderAndCentre();
+    void swingMovesTheWheelBothWaysAndStopsWhereItIs();
+    void analogSliderDrivesTheRoutedPin_data();
+    void analogSliderDrivesTheRoutedPin();
+    void analogSlidersFollowRerouting();
+    void buttonsAndUsbReachTheModel();
+    void faultCheckBoxRaisesItsBit_data();
+    void faultCheckBoxRaisesItsBit();
+    void estopAndModeReachTheModel();
+    void followsTheModelWithoutCallingBack();
+    void checkedEffectIsRecentFor30Seconds();
+    void stateLine_data();
+    void stateLine();
+};
+
+void SimControlWindowTest::wheelSliderAndCentre()
+{
+    SimulatedDevice sim;
+    SimControlWindow window(sim.wheelBase);
+    QCOMPARE(window.windowTitle(), QString("Virtual wheel base"));
+    auto *slider = child<QSlider>(window, "wheelSlider");
+
+    slider->setValue(1000);
+    QCOMPARE(sim.wheelBase.inputs.wheelPosition, uint16_t(1000));
+    child<QPushButton>(window, "centreButton")->click();
+    QCOMPARE(sim.wheelBase.inputs.wheelPosition, uint16_t(32767));
+    QCOMPARE(slider->value(), 32767);
+}
+
+void SimControlWindowTest::swingMovesTheWheelBothWaysAndStopsWhereItIs()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.setQueuePolicy(VirtualWheelBase::QueuePolicy::DropOldest);
+    QVERIFY(sim.openAndClear());
+    SimControlWindow window(sim.wheelBase);
+    auto *slider = child<QSlider>(window, "wheelSlider");
+    auto *swing = child<QCheckBox>(window, "swingCheckBox");
+    constexpr int kTenth = 65535 / 10;
+
+    swing->setChecked(true);
+    QVERIFY(!slider->isEnabled());
+    sim.clock.advance(1500);
+    QVERIFY(readWheelInput());
+    const int right = wheelInput.wheelPosition;
+    QVERIFY2(right > 32767 + kTenth, qPrintable(QString::number(right)));
+    window.refresh();
+    QCOMPARE(slider->value(), right);
+
+    sim.clock.advance(3000);
+    QVERIFY(readWheelInput());
+    const int left = wheelInput.wheelPosition;
+    QVERIFY2(left < 32767 - kTenth, qPrintable(QString::number(left)));
+
+    swing->setChecked(false);
+    QVERIFY(slider->isEnabled());
+    QCOMPARE(slider->value(), left);
+    sim.clock.advance(1500);
+    QVERIFY(readWheelInput());
+    QCOMPARE(int(wheelInput.wheelPosition), left);
+    QCOMPARE(int(sim.wheelBase.inputs.wheelPosition), left);
+}
+
+void SimControlWindowTest::analogSliderDrivesTheRoutedPin_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<int>("pin"); // 0: not routed
+    // The factory routing: pedals on pins 1, 2 and 4, the rest unrouted.
+    QTest::newRow("Y unrouted") << 0 << 0;
+    QTest::newRow("Brake on pin 1") << 2 << 1;
+    QTest::newRow("Throttle on pin 2") << 3 << 2;
+    QTest::newRow("Clutch on pin 4") << 4 << 4;
+    QTest::newRow("Hat unrouted") << 6 << 0;
+}
+
+void SimControlWindowTest::analogSliderDrivesTheRoutedPin()
+{
+    QFETCH(int, axis);
+    QFETCH(int, pin);
+    SimulatedDevice sim;
+    SimControlWindow window(sim.wheelBase);
+    auto *slider = child<QSlider>(window, QString("axisSlider%1").arg(axis));
+    const auto pinsBefore = sim.wheelBase.inputs.pins;
+
+    QCOMPARE(slider->isEnabled(), pin != 0);
+    QCOMPARE(child<QLabel>(window, QString("axisRouteLabel%1").arg(axis))->text() == "not routed",
+             pin == 0);
+
+    slider->setValue(12345);
+    auto expected = pinsBefore;
+    if (pin)
+        expected[size_t(pin)] = 12345;
+    QCOMPARE(sim.wheelBase.inputs.pins, expected);
+}
+
+void SimControlWindowTest::analogSlidersFollowRerouting()
+{
+    SimulatedDevice sim;
+    SimControlWindow window(sim.wheelBase);
+    auto *ySlider = child<QSlider>(window, "axisSlider0");
+    auto *brakeSlider = child<QSlider>(window, "axisSlider2");
+    AnalogAxisEntry *axes = sim.wheelBase.settings.working.analog.axes;
+
+    axes[0].pin = 7;
+    axes[2].pin = 0;
+    sim.wheelBase.inputs.pins[7] = 999;
+    window.refresh();
+    QVERIFY(ySlider->isEnabled());
+    QCOMPARE(ySlider->value(), 999);
+    QVERIFY(!brakeSlider->isEnabled());
+    QCOMPARE(child<QLabel>(window, "axisRouteLabel2")->text(), QString("not routed"));
+
+    ySlider->setValue(40000);
+    QCOMPARE(sim.wheelBase.inputs.pins[7], uint16_t(40000));
+
+    // Moved before the refresh caught up: the pin the axis reads now.
+    axes[0].pin = 3;
+    ySlider->setValue(41000);
+    QCOMPARE(sim.wheelBase.inputs.pins[3], uint16_t(41000));
+    QCOMPARE(sim.wheelBase.inputs.pins[7], uint16_t(40000));
+}
+
+void SimControlWindowTest::buttonsAndUsbReachTheModel()
+{
+    SimulatedDevice sim;
+    SimControlWindow window(sim.wheelBase);
+
+    child<QAbstractButton>(window, "buttonBox1")->click();
+    child<QAbstractButton>(window, "buttonBox16")->click();
+    QCOMPARE(sim.wheelBase.inputs.buttons, 0x8001u);
+    child<QAbstractButton>(window, "buttonBox1")->click();
+    QCOMPARE(sim.wheelBase.inputs.buttons, 0x8000u);
+
+    auto *unplugged = child<QPushButton>(window, "unpluggedButton");
+    unplugged->click();
+    QVERIFY(!sim.wheelBase.pluggedIn());
+    QVERIFY(!openDevice());
+    unplugged->click();
+    QVERIFY(sim.wheelBase.pluggedIn());
+    QVERIFY(openDevice());
+}
+
+void SimControlWindowTest::faultCheckBoxRaisesItsBit_data()
+{
+    QTest::addColumn<uint>("bit");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lowest") << 0x0002u << "Tracking error";
+    QTest::newRow("over current") << 0x0004u << "Over current";
+    QTest::newRow("undervoltage") << 0x0040u << "Undervoltage";
+    QTest::newRow("overvoltage") << 0x0080u << "Overvoltage";
+    QTest::newRow("highest") << 0x8000u << "Host communication";
+}
+
+void SimControlWindowTest::faultCheckBoxRaisesItsBit()
+{
+    QFETCH(uint, bit);
+    QFETCH(QString, text);
+    SimulatedDevice sim;
+    sim.wheelBase.firmware.driveFaults = 0x0100; // another fault stays as it is
+    SimControlWindow window(sim.wheelBase);
+    auto *box =
+        child<QCheckBox>(window, QString("faultCheckBox_0x%1").arg(bit, 4, 16, QLatin1Char('0')));
+    QCOMPARE(box->text(), text);
+
+    box->click();
+    QCOMPARE(sim.wheelBase.firmware.driveFaults, 0x0100u | bit);
+    QVERIFY(sim.wheelBase.currentStatus().statusFlags & kStatusDriveFault);
+    box->click();
+    QCOMPARE(sim.wheelBase.firmware.driveFaults, 0x0100u);
+}
+
+void SimControlWindowTest::estopAndModeReachTheModel()
+{
+    SimulatedDevice sim;
+    SimControlWindow window(sim.wheelBase);
+    QVERIFY(!window.findChild<QCheckBox *>("faultCheckBox_0x0001"));
+
+    auto *estop = child<QPushButton>(window, "estopButton");
+    estop->click();
+    QVERIFY(sim.wheelBase.firmware.estopPressed);
+    QCOMPARE(sim.wheelBase.reportedOperatingMode(), 6);
+    estop->click();
+    QVERIFY(!sim.wheelBase.firmware.estopPressed);
+
+    auto *mode = child<QComboBox>(window, "modeComboBox");
+    QCOMPARE(mode->currentText(), QString("11 Operational"));
+    const int notConfigured = mode->findText("9 Not configured");
+    QVERIFY(notConfigured >= 0);
+    mode->setCurrentIndex(notConfigured);
+    QCOMPARE(sim.wheelBase.firmware.operatingMode, 9);
+    QCOMPARE(sim.wheelBase.events.codes[size_t(sim.wheelBase.events.headIndex)], uint16_t(150));
+}
+
+void SimControlWindowTest::followsTheModelWithoutCallingBack()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    SimControlWindow window(sim.wheelBase);
+    auto *mode = child<QComboBox>(window, "modeComboBox");
+    QSignalSpy modeChanges(mode, QOverload<int>::of(&QComboBox::currentIndexChanged));
+
+    // The tool releases the drive bus; a game loads two effects; a person
+    // pressed things on the real device.
+    QVERIFY(sendCommand(Command::ReleaseDriveBus));
+    QCOMPARE(sim.wheelBase.firmware.operatingMode, 16);
+    sim.wheelBase.setEffects(0x801, 0);
+    sim.wheelBase.firmware.driveFaults = 0x0010;
+    sim.wheelBase.pressEstop(true);
+    sim.wheelBase.inputs.buttons = 0x4;
+    sim.wheelBase.inputs.wheelPosition = 5000;
+    const int eventHead = sim.wheelBase.events.headIndex;
+    window.refresh();
+
+    QCOMPARE(mode->currentText(), QString("16 Drive USB configuration"));
+    QCOMPARE(modeChanges.count(), 0);
+    QVERIFY(child<QCheckBox>(window, "effectCheckBox0")->isChecked());
+    QVERIFY(child<QCheckBox>(window, "effectCheckBox11")->isChecked());
+    QVERIFY(!child<QCheckBox>(window, "effectCheckBox1")->isChecked());
+    QCOMPARE(sim.wheelBase.firmware.effectsRecentlyChanged, 0u);
+    QVERIFY(child<QCheckBox>(window, "faultCheckBox_0x0010")->isChecked());
+    QVERIFY(child<QPushButton>(window, "estopButton")->isChecked());
+    QVERIFY(child<QAbstractButton>(window, "buttonBox3")->isChecked());
+    QCOMPARE(child<QSlider>(window, "wheelSlider")->value(), 5000);
+    QCOMPARE(sim.wheelBase.events.headIndex, eventHead);
+
+    // A mode with no item of its own leaves the box blank, still silently.
+    sim.wheelBase.firmware.operatingMode = 17;
+    window.refresh();
+    QCOMPARE(mode->currentIndex(), -1);
+    QCOMPARE(modeChanges.count(), 0);
+    QCOMPARE(sim.wheelBase.firmware.operatingMode, 17);
+}
+
+void SimControlWindowTest::checkedEffectIsRecentFor30Seconds()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.setEffects(0x1, 0x1); // the game's own mark: not the window's to expire
+    SimControlWindow window(sim.wheelBase);
+    auto *spring = child<QCheckBox>(window, "effectCheckBox11");
+    QCOMPARE(spring->text(), QString("Spring"));
+    const auto &firmware = sim.wheelBase.firmware;
+
+    spring->click();
+    QCOMPARE(firmware.effectsInMemory, 0x801u);
+    QCOMPARE(firmware.effectsRecentlyChanged, 0x801u);
+
+    sim.clock.advance(29999);
+    window.refresh();
+    QCOMPARE(firmware.effectsRecentlyChanged, 0x801u);
+    sim.clock.advance(1);
+    window.refresh();
+    QCOMPARE(firmware.effectsInMemory, 0x801u);
+    QCOMPARE(firmware.effectsRecentlyChanged, 0x1u);
+
+    spring->click();
+    QCOMPARE(firmware.effectsInMemory, 0x1u);
+    spring->click();
+    QCOMPARE(firmware.effectsRecentlyChanged, 0x801u);
+}
+
+void SimControlWindowTest::stateLine_data()
+{
+    QTest::addColumn<bool>("estop");
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<bool>("rawAnalog");
+    QTest::addColumn<bool>("unplugged");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fresh") << false << false << false << false << "Mode 11 · profile 1 of 4";
+    QTest::newRow("E-stop reports mode 6")
+        << true << false << false << false << "Mode 6 · profile 1 of 4";
+    QTest::newRow("unsaved, raw analog")
+        << false << true << true << false
+        << "Mode 11 · profile 1 of 4 · unsaved settings · raw analog mode";
+    QTest::newRow("unplugged") << false << false << false << true << "Unplugged · profile 1 of 4";
+}
+
+void SimControlWindowTest::stateLine()
+{
+    QFETCH(bool, estop);
+    QFETCH(bool, unsaved);
+    QFETCH(bool, rawAnalog);
+    QFETCH(bool, unplugged);
+    QFETCH(QString, expected);
+    SimulatedDevice sim;
+    SimControlWindow window(sim.wheelBase);
+
+    sim.wheelBase.pressEstop(estop);
+    if (unsaved) {
+        sim.wheelBase.settings.working.hardware.audibleBeeps = 0;
+        sim.wheelBase.settings.noteChange();
+    }
+    sim.wheelBase.analogRawMode = rawAnalog;
+    if (unplugged)
+        sim.wheelBase.unplug();
+    window.refresh();
+    QCOMPARE(child<QLabel>(window, "stateLabel")->text(), expected);
+}
+
+QTEST_MAIN(SimControlWindowTest)
+#include "tst_simcontrolwindow.moc"

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "devicedata.h"
+#include "mw.h"
+#include "simfixture.h"
+#include "toolversion.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+// Keeps a window's own timers from firing: the test drives the slots itself
+// and the timers still report whether they run.
+class TimerHold : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Timer; }
+};
+
+// The real main window on a virtual wheel base, opened the way start-up
+// opens it: the device first, then the window.
+struct WindowFixture
+{
+    SimulatedDevice sim;
+    TimerHold hold;
+    std::unique_ptr<MW> window;
+
+    explicit WindowFixture(bool deviceAttached = true)
+    {
+        setToolVersion();
+        if (!deviceAttached)
+            sim.wheelBase.unplug();
+        connected = openDevice();
+        window = std::make_unique<MW>();
+        for (QTimer *timer : window->findChildren<QTimer *>())
+            timer->installEventFilter(&hold);
+    }
+    ~WindowFixture()
+    {
+        window.reset();
+        profileList.clear();
+    }
+
+    template <typename Widget> Widget *find(const char *name) const
+    {
+        return window->findChild<Widget *>(QLatin1String(name));
+    }
+    QTimer *timer(const char *name) const { return find<QTimer>(name); }
+
+    void passes(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            window->statusUpdate();
+    }
+    // The first pass runs the one-time checks, the second reads everything.
+    void startUp() { passes(2); }
+
+    // One turn of the wheel timer after `ms` of stream.
+    void wheelFrame(int ms = 40)
+    {
+        sim.clock.advance(ms);
+        window->wheelUpdate();
+    }
+};
+
+// Runs `answer` on the first top-level widget of class T once it is shown
+// (a modal dialog's exec() is running by then).
+template <typename T> void whenShown(std::function<void(T *)> answer, int attempts = 200)
+{
+    QTimer::singleShot(5, [answer, attempts] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *match = qobject_cast<T *>(widget); match && match->isVisible()) {
+                answer(match);
+                return;
+            }
+        }
+        if (attempts > 0)
+            whenShown<T>(answer, attempts - 1);
+    });
+}

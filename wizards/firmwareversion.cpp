@@ -1,0 +1,27 @@
+#include "firmwareversion.h"
+
+#include <QSettings>
+#include <tuple>
+
+FirmwareVersion readIncludedFirmwareVersion(const QString &path)
+{
+    QSettings file(path, QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("Quorvane_Included_Firmware_Version"));
+    FirmwareVersion version;
+    version.major = file.value(QStringLiteral("majorversion"), 0).toInt();
+    version.minor = file.value(QStringLiteral("minorversion"), 0).toInt();
+    version.build = file.value(QStringLiteral("buildversion"), 0).toInt();
+    file.endGroup();
+    return version;
+}
+
+bool isOlder(const FirmwareVersion &device, const FirmwareVersion &image)
+{
+    return std::tie(device.major, device.minor, device.build) <
+           std::tie(image.major, image.minor, image.build);
+}
+
+bool isTooNewForTool(const FirmwareVersion &device, const FirmwareVersion &tool)
+{
+    return device.major > tool.major || device.minor > tool.minor;
+}
