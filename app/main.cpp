@@ -1,5 +1,6 @@
 #include "devicedata.h"
 #include "devicelink.h"
+#include "flashfile.h"
 #include "hidapiport.h"
 #include "launchoptions.h"
 #include "mw.h"
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
     std::unique_ptr<HidPort> port;
     if (options.simulate) {
         wheelBase = std::make_unique<VirtualWheelBase>(clock, options.ids);
+        wheelBase->keepFlashIn(options.simFlashPath.isEmpty() ? defaultFlashFilePath()
+                                                              : options.simFlashPath);
         port = std::make_unique<SimHidPort>(*wheelBase);
     } else {
         port = std::make_unique<HidapiPort>();

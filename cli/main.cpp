@@ -1,5 +1,6 @@
 #include "cli.h"
 #include "devicelink.h"
+#include "flashfile.h"
 #include "hidapiport.h"
 #include "simhidport.h"
 #include "virtualwheelbase.h"
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<HidPort> port;
     if (request.simulate) {
         wheelBase = std::make_unique<VirtualWheelBase>(clock, request.ids);
+        wheelBase->keepFlashIn(defaultFlashFilePath()); // what the demo saved
         port = std::make_unique<SimHidPort>(*wheelBase);
     } else {
         port = std::make_unique<HidapiPort>();

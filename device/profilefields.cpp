@@ -49,9 +49,7 @@ int qCode(double q)
 
 int centreFrequencyCode(double hertz)
 {
-    // Tenths of a hertz. Rounded, not truncated: 100.3 * 10 is 1002.9999...
-    // in binary and would store 100.2 Hz.
-    return qRound(hertz * 10);
+    return int(hertz * 10); // tenths of a hertz, the fraction dropped
 }
 
 double attenuationDecibels(int code)

@@ -1,10 +1,14 @@
 // The firmware side of the virtual wheel base: what it answers, how each
 // command changes its state, and what it writes into its event ring.
 
+#include "flashfile.h"
 #include "virtualwheelbase.h"
 
+#include <QLoggingCategory>
 #include <algorithm>
 #include <cstring>
+
+Q_LOGGING_CATEGORY(lcSim, "quorvane.sim")
 
 namespace {
 constexpr int kFlashWriteMs = 1000; // the firmware reports mode 12 while it writes
@@ -141,6 +145,21 @@ uint16_t calibrate(uint16_t raw, const AnalogAxisEntry &entry)
     return uint16_t(entry.invert ? 65535 - value : value);
 }
 } // namespace
+
+void VirtualWheelBase::keepFlashIn(const QString &path)
+{
+    flashFilePath = path;
+    SettingsImage image;
+    QString problem;
+    if (!loadFlashFile(path, image, problem)) {
+        qCWarning(lcSim).noquote()
+            << "virtual wheel base:" << problem << "- starting from the factory settings";
+        image = SettingsStore::factoryDefaults();
+    }
+    settings.flash = image;
+    settings.reload();
+    settings.activeProfile = settings.working.defaultProfile;
+}
 
 void VirtualWheelBase::logEvent(uint16_t code, int32_t parameter, int level)
 {
@@ -322,6 +341,13 @@ void VirtualWheelBase::handleOperatingCommand(const OutputReport &report)
     case Command::SaveToFlash:
         logEvent(stateEvent(kSavingToFlashMode));
         settings.save();
+        if (!flashFilePath.isEmpty()) {
+            QString problem;
+            if (!saveFlashFile(flashFilePath, settings.flash, problem)) {
+                qCWarning(lcSim).noquote() << "virtual wheel base:" << problem;
+                logEvent(158); // State: Error saving data to flash
+            }
+        }
         flashBusyUntilMs = clock.nowMs() + kFlashWriteMs;
         logEvent(stateEvent(firmware.operatingMode));
         break;

@@ -7,6 +7,7 @@
 #include "wirerecords.h"
 
 #include <QByteArray>
+#include <QString>
 #include <array>
 #include <deque>
 #include <functional>
@@ -88,6 +89,11 @@ public:
     void pressEstop(bool pressed);
     // The game creates and drops effects; creations are logged at verbosity 1.
     void setEffects(uint32_t inMemory, uint32_t recentlyChanged);
+    // Keeps the flash copy in a file from now on: starts from what the file
+    // holds (factory settings and a warning when it holds nothing usable)
+    // and writes it on every save.
+    void keepFlashIn(const QString &path);
+
     // The seven axis values of the joystick report for the inputs as they are now.
     std::array<uint16_t, kAnalogAxisCount> axisValues() const;
 
@@ -201,6 +207,7 @@ private:
     qint64 streamEmitted = 0;
     std::function<uint16_t(qint64)> wheelMotion;
 
+    QString flashFilePath;
     qint64 flashBusyUntilMs = -1;
     qint64 loggingPausedUntilMs = -1; // an event log download is running
     int forcedEventHead = -1;

@@ -53,8 +53,13 @@ struct WindowFixture
         for (int i = 0; i < count; ++i)
             window->statusUpdate();
     }
-    // The first pass runs the one-time checks, the second reads everything.
-    void startUp() { passes(2); }
+    // The first pass runs the one-time checks, the second reads everything;
+    // then one wheel frame, as the running window would have shown by then.
+    void startUp()
+    {
+        passes(2);
+        wheelFrame();
+    }
 
     // One turn of the wheel timer after `ms` of stream.
     void wheelFrame(int ms = 40)
