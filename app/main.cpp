@@ -10,7 +10,10 @@
 #include "toolversion.h"
 #include "virtualwheelbase.h"
 
+#include "appdiagnostics.h"
+
 #include <QApplication>
+#include <QTimer>
 #include <QScreen>
 #include <cstdio>
 #include <memory>
@@ -85,6 +88,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Orvelin Devices"));
     auto *window = new MW;
     window->show();
+    QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });
     std::unique_ptr<SimControlWindow> control;
     if (wheelBase) {
         control = std::make_unique<SimControlWindow>(*wheelBase);

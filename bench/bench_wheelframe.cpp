@@ -1,0 +1,102 @@
+// The cost of one frame of the live wheel display (every 40 ms while the
+// device is operational), on the virtual wheel base at zero latency: the
+// joystick read plus the repaint, and the repaint alone.
+
+#include "devicedata.h"
+#include "devicelink.h"
+#include "mw.h"
+#include "simhidport.h"
+#include "toolversion.h"
+#include "virtualclock.h"
+#include "virtualwheelbase.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+struct WindowRig
+{
+    VirtualClock clock;
+    VirtualWheelBase wheelBase{clock};
+    SimHidPort port{wheelBase, &clock};
+    std::unique_ptr<MW> window;
+
+    WindowRig()
+    {
+        setToolVersion();
+        setHidPort(&port);
+        setDeviceClock(&clock);
+        wheelBase.inputs.pins[1] = 30000;
+        connected = openDevice();
+        window = std::make_unique<MW>();
+        window->show();
+        window->statusUpdate();
+        window->statusUpdate();
+    }
+    ~WindowRig()
+    {
+        window.reset();
+        profileList.clear();
+        resetDeviceLink();
+    }
+};
+
+// A turning wheel: every frame at a new angle.
+void turningWheelFrame(benchmark::State &state)
+{
+    WindowRig rig;
+    uint16_t position = 0;
+    for (auto _ : state) {
+        position = uint16_t(position + 97);
+        rig.wheelBase.inputs.wheelPosition = position;
+        rig.clock.advance(40);
+        rig.window->wheelUpdate();
+    }
+}
+
+void turningWheelRepaintOnly(benchmark::State &state)
+{
+    WindowRig rig;
+    uint16_t position = 0;
+    for (auto _ : state) {
+        position = uint16_t(position + 97);
+        wheelInput.wheelPosition = position;
+        rig.window->wheelUIUpdate();
+    }
+}
+
+// A wheel at rest: the picture is not turned again.
+void restingWheelFrame(benchmark::State &state)
+{
+    WindowRig rig;
+    for (auto _ : state) {
+        rig.clock.advance(40);
+        rig.window->wheelUpdate();
+    }
+}
+
+void statusPass(benchmark::State &state)
+{
+    WindowRig rig;
+    for (auto _ : state) {
+        rig.window->statusUpdate();
+        rig.wheelBase.clearReceivedReports();
+    }
+}
+} // namespace
+
+BENCHMARK(turningWheelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(turningWheelRepaintOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(restingWheelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(statusPass)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
