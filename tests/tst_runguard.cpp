@@ -1,6 +1,7 @@
 #include "runguard.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 #include <csignal>
@@ -14,6 +15,7 @@ QString uniqueKey()
 // quorvane-config on the virtual wheel base under its own instance key.
 struct ToolProcess
 {
+    QTemporaryDir scratch; // the virtual wheel base's flash, away from the user's
     QProcess process;
 
     explicit ToolProcess(const QString &key)
@@ -22,7 +24,8 @@ struct ToolProcess
         environment.insert("QUORVANE_INSTANCE_KEY", key);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QUORVANE_CONFIG_PATH), {"--simulate"});
+        process.start(QStringLiteral(QUORVANE_CONFIG_PATH),
+                      {"--simulate", "--sim-flash", scratch.filePath("flash")});
     }
     ~ToolProcess()
     {
