@@ -49,10 +49,11 @@ void MW::updateAllConfigValues(bool force_all_values)
 
     // Profile 0 is the read-only safe profile; no record, nothing to edit.
     const ProfileRecord *active = activeProfileRecord();
-    setProfileControlsEnabled(deviceStatus.activeProfile != 0 && active);
-
-    if (!force_all_values)
+    const bool editable = deviceStatus.activeProfile != 0 && active;
+    if (!force_all_values) {
+        setProfileControlsEnabled(editable);
         return;
+    }
 
     if (!indicatorTimer->isActive()) {
         const bool isDefault = deviceStatus.activeProfile == deviceStatus.defaultProfile;
@@ -90,7 +91,6 @@ void MW::updateAllConfigValues(bool force_all_values)
         setBlocked(ui->centerfreqDoubleSpinBox, centreFrequencyHertz(codes.centre));
         setBlocked(ui->qFactorDoubleSpinBox, qFactor(codes.q));
         setBlocked(ui->attenuationDoubleSpinBox, attenuationDecibels(codes.attenuation));
-        setProfileControlsEnabled(deviceStatus.activeProfile != 0);
 
         setSlider(ui->frictionSlider, ui->frictionvaluelabel, uint8_t(p.dxfrictiongain));
         setSlider(ui->dampingslider, ui->dampingeffectvaluelabel, uint8_t(p.dxdampinggain));
@@ -102,6 +102,8 @@ void MW::updateAllConfigValues(bool force_all_values)
         ui->profilenamelineEdit->setText(profileName(p));
     }
 
+    // After the filter codes: Q and attenuation follow the centre frequency.
+    setProfileControlsEnabled(editable);
     refillProfileChoice();
     showStrengthFigures();
 }
