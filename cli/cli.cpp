@@ -14,7 +14,6 @@
 
 #include <QJsonDocument>
 #include <QTextStream>
-#include <optional>
 
 namespace {
 using CommandHandler = int (*)(const CliRequest &, QTextStream &, QTextStream &);
@@ -47,17 +46,21 @@ int statusCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     return CliOk;
 }
 
-// A profile number given on the command line that the device has.
-std::optional<uint16_t> profileArgument(const CliRequest &request, QTextStream &err)
+// Asks the status, then checks the profile number given against it.
+// 0 when both are fine, otherwise the exit status.
+int statusAndProfileArgument(const CliRequest &request, QTextStream &err, uint16_t &index)
 {
-    const uint index = request.arguments.value(0).toUInt();
-    if (index >= deviceStatus.profileCount) {
+    if (!askQuorvaneStatusNew())
+        return deviceLost(err, QStringLiteral("asking its status"));
+    const uint given = request.arguments.value(0).toUInt();
+    if (given >= deviceStatus.profileCount) {
         err << "quorvane-cli: there is no profile " << request.arguments.value(0)
             << ": the wheel base has " << deviceStatus.profileCount << " (0 to "
             << deviceStatus.profileCount - 1 << ")\n";
-        return std::nullopt;
+        return CliUsageError;
     }
-    return uint16_t(index);
+    index = uint16_t(given);
+    return CliOk;
 }
 
 int profilesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
@@ -87,40 +90,36 @@ int profilesCommand(const CliRequest &request, QTextStream &out, QTextStream &er
 
 int profileCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 {
-    if (!askQuorvaneStatusNew())
-        return deviceLost(err, QStringLiteral("asking its status"));
-    const auto index = profileArgument(request, err);
-    if (!index)
-        return CliUsageError;
+    uint16_t index = 0;
+    if (const int failed = statusAndProfileArgument(request, err, index))
+        return failed;
     ProfileRecord record;
-    if (!getProfileData(*index, record))
-        return deviceLost(err, QStringLiteral("reading profile %1").arg(*index));
+    if (!getProfileData(index, record))
+        return deviceLost(err, QStringLiteral("reading profile %1").arg(index));
     if (request.json)
-        printJson(out, profileJson(*index, record));
+        printJson(out, profileJson(index, record));
     else
-        out << profileText(*index, record);
+        out << profileText(index, record);
     return CliOk;
 }
 
 int selectCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 {
-    if (!askQuorvaneStatusNew())
-        return deviceLost(err, QStringLiteral("asking its status"));
-    const auto index = profileArgument(request, err);
-    if (!index)
-        return CliUsageError;
+    uint16_t index = 0;
+    if (const int failed = statusAndProfileArgument(request, err, index))
+        return failed;
     ProfileRecord record;
-    if (!activateProfile(*index) || !askQuorvaneStatusNew() || !getProfileData(*index, record))
-        return deviceLost(err, QStringLiteral("activating profile %1").arg(*index));
-    if (deviceStatus.activeProfile != *index) {
-        err << "quorvane-cli: the wheel base did not activate profile " << *index << "; profile "
+    if (!activateProfile(index) || !askQuorvaneStatusNew() || !getProfileData(index, record))
+        return deviceLost(err, QStringLiteral("activating profile %1").arg(index));
+    if (deviceStatus.activeProfile != index) {
+        err << "quorvane-cli: the wheel base did not activate profile " << index << "; profile "
             << deviceStatus.activeProfile << " is still active\n";
         return CliDeviceError;
     }
     if (request.json)
-        printJson(out, QJsonObject{{"activeProfile", *index}, {"name", profileName(record)}});
+        printJson(out, QJsonObject{{"activeProfile", index}, {"name", profileName(record)}});
     else
-        out << "Active profile: " << *index << " (" << profileName(record) << ")\n";
+        out << "Active profile: " << index << " (" << profileName(record) << ")\n";
     return CliOk;
 }
 
