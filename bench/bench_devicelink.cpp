@@ -100,32 +100,30 @@ void wheelReadFrame(benchmark::State &state)
 // The waits the protocol prescribes (25 ms between profile halves, 20 ms
 // between event pages) run on the virtual clock: the time measured is ours,
 // the prescribed wait is reported beside it as protocol_wait_ms.
-void profileRead(benchmark::State &state)
+template <typename Transfer>
+void measureWithProtocolWaits(benchmark::State &state, Transfer transfer)
 {
     Rig rig;
-    ProfileRecord record;
     const qint64 start = rig.clock.nowMs();
     for (auto _ : state) {
-        if (!getProfileData(1, record))
-            state.SkipWithError("profile read failed");
+        if (!transfer())
+            state.SkipWithError("transfer failed");
         rig.wheelBase.clearReceivedReports();
     }
     state.counters["protocol_wait_ms"] =
         benchmark::Counter(double(rig.clock.nowMs() - start), benchmark::Counter::kAvgIterations);
 }
 
+void profileRead(benchmark::State &state)
+{
+    ProfileRecord record;
+    measureWithProtocolWaits(state, [&] { return getProfileData(1, record); });
+}
+
 void eventLogDownload(benchmark::State &state)
 {
-    Rig rig;
     EventRing ring;
-    const qint64 start = rig.clock.nowMs();
-    for (auto _ : state) {
-        if (!downloadEventLog(ring))
-            state.SkipWithError("event log download failed");
-        rig.wheelBase.clearReceivedReports();
-    }
-    state.counters["protocol_wait_ms"] =
-        benchmark::Counter(double(rig.clock.nowMs() - start), benchmark::Counter::kAvgIterations);
+    measureWithProtocolWaits(state, [&] { return downloadEventLog(ring); });
 }
 
 void eventLogDecode(benchmark::State &state)
