@@ -1,11 +1,12 @@
 #include "flashfile.h"
 
+#include "toolpaths.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 constexpr qint64 kLargestImage = 1 << 20;
@@ -13,8 +14,7 @@ constexpr qint64 kLargestImage = 1 << 20;
 
 QString defaultFlashFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Orvelin Devices/quorvane-config/virtual-wheel-base.flash");
+    return toolDataDir() + QStringLiteral("/virtual-wheel-base.flash");
 }
 
 bool loadFlashFile(const QString &path, SettingsImage &image, QString &problem)

@@ -1,0 +1,34 @@
+#include "toolpaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString toolDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Orvelin Devices/quorvane-config");
+}
+
+QString documentsDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QStringList shippedDataDirs()
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    return {programDir,
+            QDir::cleanPath(programDir + QStringLiteral("/../share/quorvane-config"))};
+}
+
+QString findShippedFile(const QString &name)
+{
+    for (const QString &dir : shippedDataDirs()) {
+        const QFileInfo file(dir + QLatin1Char('/') + name);
+        if (file.isFile())
+            return file.absoluteFilePath();
+    }
+    return QString();
+}
