@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "accesstexts.h"
 #include "blocktransfer.h"
 #include "commands.h"
 #include "devicedata.h"
@@ -300,7 +301,7 @@ int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
         return CliUsageError;
     }
     if (!openDevice()) {
-        err << "quorvane-cli: no wheel base found (looked for USB id " << deviceIdText() << ")\n";
+        err << openFailureMessage(lastOpenFailure(), deviceIdText());
         return CliDeviceError;
     }
     const int result = entry->handler(request, out, err);

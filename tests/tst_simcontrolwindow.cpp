@@ -158,13 +158,31 @@ void SimControlWindowTest::buttonsAndUsbReachTheModel()
     child<QAbstractButton>(window, "buttonBox1")->click();
     QCOMPARE(sim.wheelBase.inputs.buttons, 0x8000u);
 
-    auto *unplugged = child<QPushButton>(window, "unpluggedButton");
-    unplugged->click();
+    // The plug button says what a click does.
+    auto *plug = child<QPushButton>(window, "plugButton");
+    QCOMPARE(plug->text(), QString("Pull the plug"));
+    plug->click();
     QVERIFY(!sim.wheelBase.pluggedIn());
+    QCOMPARE(plug->text(), QString("Plug in"));
     QVERIFY(!openDevice());
-    unplugged->click();
+    plug->click();
     QVERIFY(sim.wheelBase.pluggedIn());
+    QCOMPARE(plug->text(), QString("Pull the plug"));
     QVERIFY(openDevice());
+
+    // Without permission the wheel base is listed but does not open.
+    auto *denied = child<QCheckBox>(window, "accessDeniedCheckBox");
+    denied->click();
+    QVERIFY(sim.wheelBase.accessDenied());
+    QVERIFY(!openDevice());
+    QCOMPARE(lastOpenFailure(), OpenFailure::NoAccess);
+    denied->click();
+    QVERIFY(openDevice());
+
+    // Unplugged by someone else (the firmware update): the label follows.
+    sim.wheelBase.unplug();
+    window.refresh();
+    QCOMPARE(plug->text(), QString("Plug in"));
 }
 
 void SimControlWindowTest::faultCheckBoxRaisesItsBit_data()
