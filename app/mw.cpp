@@ -7,6 +7,7 @@
 #include "eventlogwindow.h"
 #include "settingtexts.h"
 #include "statustexts.h"
+#include "toolpaths.h"
 #include "toolversion.h"
 #include "ui_mw.h"
 
@@ -75,7 +76,7 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     ui->kelvaFilterComboBox->addItems(reconstructionFilterItems());
     ui->selectverbositycomboBox->addItems(verbosityItems());
 
-    includedFirmwarePath = QApplication::applicationDirPath() + QStringLiteral("/VERSION");
+    includedFirmwarePath = findShippedFile(QStringLiteral("VERSION"));
     qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
     includedFirmware = readIncludedFirmwareVersion(includedFirmwarePath);
 }

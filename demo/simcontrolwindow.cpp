@@ -333,8 +333,12 @@ QWidget *SimControlWindow::createEffectsGroup()
 QWidget *SimControlWindow::createUsbGroup()
 {
     // Labelled by what a click does next, like a person's hand on the cable.
-    plugButton = new QPushButton(plugButtonText(true));
+    plugButton = new QPushButton(plugButtonText(false));
     plugButton->setObjectName(QStringLiteral("plugButton"));
+    // As wide as either text, so the window keeps its shape when it changes.
+    plugButton->setMinimumWidth(plugButton->sizeHint().width());
+    plugButton->setText(plugButtonText(true));
+    plugButton->setMinimumWidth(qMax(plugButton->minimumWidth(), plugButton->sizeHint().width()));
     connect(plugButton, &QPushButton::clicked, this, [this] {
         if (wheelBase.pluggedIn())
             wheelBase.unplug();
