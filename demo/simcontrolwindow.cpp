@@ -333,12 +333,15 @@ QWidget *SimControlWindow::createEffectsGroup()
 QWidget *SimControlWindow::createUsbGroup()
 {
     // Labelled by what a click does next, like a person's hand on the cable.
-    plugButton = new QPushButton(plugButtonText(false));
+    plugButton = new QPushButton;
     plugButton->setObjectName(QStringLiteral("plugButton"));
-    // As wide as either text, so the window keeps its shape when it changes.
-    plugButton->setMinimumWidth(plugButton->sizeHint().width());
-    plugButton->setText(plugButtonText(true));
-    plugButton->setMinimumWidth(qMax(plugButton->minimumWidth(), plugButton->sizeHint().width()));
+    // As wide as the wider text, so the window keeps its shape when it changes.
+    int width = 0;
+    for (bool pluggedIn : {false, true}) {
+        plugButton->setText(plugButtonText(pluggedIn));
+        width = qMax(width, plugButton->sizeHint().width());
+    }
+    plugButton->setMinimumWidth(width);
     connect(plugButton, &QPushButton::clicked, this, [this] {
         if (wheelBase.pluggedIn())
             wheelBase.unplug();
