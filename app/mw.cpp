@@ -1,5 +1,6 @@
 #include "mw.h"
 
+#include "accesstexts.h"
 #include "appdiagnostics.h"
 #include "commands.h"
 #include "devicelink.h"
@@ -53,7 +54,8 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     ui->advancedActionsGroupBox->setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));
     ui->hardwaresetupgroupBox->setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));
 
-    ui->operationalLabel->setText(QStringLiteral("Disconnected"));
+    // Start-up opened the device already: say at once why it did not open.
+    ui->operationalLabel->setText(disconnectedLine(lastOpenFailure()).text);
     ui->operationalLabel->setStyleSheet(labelStyleSheet(LabelColour::Red));
     ui->operationalLabel->setWordWrap(true);
     ui->estopLabel->setText(QStringLiteral("Unknown"));

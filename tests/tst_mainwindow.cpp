@@ -197,6 +197,14 @@ void MainWindowTest::foundButNoPermission()
     f.passes(2);
     QVERIFY(mainAreasEnabled(f));
     QCOMPARE(text(f, "operationalLabel"), QString("Operational"));
+
+    // A window opened after a start-up that could not open the device says why at once.
+    f.sim.wheelBase.setAccessDenied(true);
+    QVERIFY(!openDevice());
+    MW second;
+    QVERIFY(second.findChild<QLabel *>("operationalLabel")
+                ->text()
+                .startsWith("Wheel base found but it cannot be opened"));
 }
 
 void MainWindowTest::noStatusRequestWhileFlashBusy()
