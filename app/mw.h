@@ -109,6 +109,7 @@ private:
     void handleOperatingMode();
     bool reloadEverything();
     void disconnectedPass();
+    void showDisconnected();
     void closeDeviceDialogs();
     void setBumpstopBoxesEnabled(bool enabled);
     void setMainAreasEnabled(bool enabled);

@@ -242,20 +242,21 @@ void MW::disconnectedPass()
     reloadAllRequested = true;
 
     if (openDevice()) {
-        if (!askQuorvaneStatusNew()) {
-            connected = false;
+        // A device that opens but does not answer (hung firmware, a hub
+        // browning out) is shown as disconnected too, not as it last was.
+        if (askQuorvaneStatusNew() && readAllProfiles()) {
+            setCalibratedAnalogMode();
+            setMainAreasEnabled(true);
             return;
         }
-        if (!readAllProfiles()) {
-            profileList.clear();
-            connected = false;
-            return;
-        }
-        setCalibratedAnalogMode();
-        setMainAreasEnabled(true);
-        return;
+        profileList.clear();
+        connected = false;
     }
+    showDisconnected();
+}
 
+void MW::showDisconnected()
+{
     setMainAreasEnabled(false);
     setLabel(ui->operationalLabel, {QStringLiteral("Disconnected"), LabelColour::Red});
     setLabel(ui->estopLabel, {QStringLiteral("Unknown"), LabelColour::Orange});
