@@ -41,6 +41,7 @@ MotorSetupGroup::MotorSetupGroup(VirtualWheelBase &wheelBase, QWidget *parent)
       failInitialisationCheckBox(new QCheckBox(tr("Fail initialisation"))),
       motorStateLabel(new QLabel)
 {
+    setObjectName(QStringLiteral("motorSetupGroup"));
     needsSetupCheckBox->setObjectName(QStringLiteral("needsSetupCheckBox"));
     needsSetupCheckBox->setToolTip(
         tr("Forgets the motor configuration, in flash too, as on a wheel base fresh from "

@@ -61,9 +61,10 @@ bool readDriveConfigFile(const QString &path, QByteArray &data, QString &problem
         return false;
     }
     if (read.size() > kMaxDriveConfigBytes) {
-        problem = QStringLiteral("The drive configuration file \"%1\" is too large: the drive "
-                                 "takes at most %2 bytes.")
+        problem = QStringLiteral("The drive configuration file \"%1\" is too large (%2 bytes): the "
+                                 "drive takes at most %3 bytes.")
                       .arg(shown)
+                      .arg(file.size())
                       .arg(kMaxDriveConfigBytes);
         return false;
     }

@@ -157,6 +157,7 @@ private slots:
     void drcFileFromTheListIsSent();
     void refusedFileKeepsTheUserOnTheCentrePage_data();
     void refusedFileKeepsTheUserOnTheCentrePage();
+    void closingDuringTheUploadWaitsForIt();
     void initialisationResult();
     void indexPointPage();
     void cancelOrCloseSendsAbortOnce_data();
@@ -271,6 +272,26 @@ void MotorWizardTest::refusedFileKeepsTheUserOnTheCentrePage()
     QCOMPARE(labelStyle(f.wizard, Page::SetCenterPreInitPage, "uploadstatusLabel"),
              QString("QLabel { color: red;}"));
     QVERIFY(f.sim.wheelBase.receivedReports().empty());
+}
+
+void MotorWizardTest::closingDuringTheUploadWaitsForIt()
+{
+    writeUserDrcFile("slow.drc", QByteArray(200, 's'));
+    WizardFixture f;
+    f.goTo(Page::MotorSelectPage);
+    chooseDrcFile(f.wizard, "slow.drc");
+    f.goTo(Page::SetCenterPreInitPage);
+    // The window system asks the wizard to close while the chunks go out.
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::TransferDriveConfigData && report.bytes[2] == 1)
+            QTimer::singleShot(0, &f.wizard, [&] { f.wizard.close(); });
+    });
+    f.wizard.next();
+    f.sim.wheelBase.setOnReportReceived(nullptr);
+    QCOMPARE(f.wizard.currentId(), int(Page::InitResultPage));
+    QVERIFY(f.wizard.isVisible());
+    QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(0));
+    QCOMPARE(f.sim.wheelBase.motor.driveConfiguration.size(), 200);
 }
 
 void MotorWizardTest::initialisationResult()

@@ -41,8 +41,8 @@ QString nativeList(const QStringList &dirs)
 {
     QStringList shown;
     for (const QString &dir : dirs)
-        shown << QDir::toNativeSeparators(dir);
-    return shown.join(QStringLiteral(", "));
+        shown << QDir::toNativeSeparators(dir).toHtmlEscaped();
+    return shown.join(QStringLiteral("<br>"));
 }
 
 // Where the list comes from, so a user knows where to put a file from the maker.
@@ -55,12 +55,12 @@ QString drcFoldersText(bool anyFound)
     }
     QString text = QStringLiteral("The dropdown is generated from the .drc configuration files "
                                   "in the program installation folder.");
-    if (!shipped.isEmpty())
-        text += QStringLiteral(" Program folder: %1.").arg(nativeList(shipped));
-    text += QStringLiteral(" Put drive configuration files you received in %1.")
-                .arg(QDir::toNativeSeparators(userDriveConfigDir()));
     if (!anyFound)
         text += QStringLiteral(" No .drc files were found.");
+    if (!shipped.isEmpty())
+        text += QStringLiteral("<br>Program folder: %1").arg(nativeList(shipped));
+    text += QStringLiteral("<br>Put drive configuration files you received in:<br>%1")
+                .arg(nativeList({userDriveConfigDir()}));
     return text;
 }
 } // namespace
@@ -404,8 +404,7 @@ bool motorconfigwizard_setcenter_afterinit::validatePage()
     if (!finishMotorSetup(state.torqueConstant, state.manualIndexing)) {
         setStyledText(
             ui->processingLabel,
-            QStringLiteral("The settings could not be saved: Quorvane did not answer. Check the "
-                           "connection and press <b>Next</b> again."),
+            QStringLiteral("The settings could not be saved: the connection to Quorvane was lost."),
             kRed);
         return false;
     }
