@@ -64,6 +64,7 @@ private slots:
     void on_downloadeventlogpushButton_clicked();
     void on_setverbositypushButton_clicked();
     void on_RestartEverythingFromScratchButton_clicked();
+    void on_motorconfigpushbutton_clicked();
 
     // Setting controls (settingcontrols.cpp)
     void on_SteeringAngleSpinBox_editingFinished();
@@ -120,6 +121,7 @@ private:
     template <typename Gain>
     void storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int value);
     void showStopPrompt(QDialog *prompt);
+    void runMotorWizard();
 
     Ui::MW *ui;
     QTimer *statusTimer;

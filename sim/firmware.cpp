@@ -159,6 +159,7 @@ void VirtualWheelBase::keepFlashIn(const QString &path)
     settings.flash = image;
     settings.reload();
     settings.activeProfile = settings.working.defaultProfile;
+    applyPowerUpMotorState();
 }
 
 void VirtualWheelBase::logEvent(uint16_t code, int32_t parameter, int level)
@@ -441,6 +442,7 @@ void VirtualWheelBase::handleOperatingCommand(const OutputReport &report)
     default:
         break;
     }
+    handleMotorSetupCommand(report);
 }
 
 void VirtualWheelBase::handleBootloaderCommand(const OutputReport &report)
