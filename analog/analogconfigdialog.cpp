@@ -14,7 +14,9 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -60,6 +62,28 @@ void showIndex(QComboBox *box, int index)
     box->setCurrentIndex(index);
 }
 
+// The column captions go on two lines to keep the dialog narrow, broken
+// where the longer line is shortest. Broken by hand: the grid would not give
+// a word-wrapped label the height of its second line.
+void breakInTwo(QLabel *caption)
+{
+    const QFontMetrics metrics = caption->fontMetrics();
+    const QStringList words = caption->text().split(QLatin1Char(' '));
+    QString best = caption->text();
+    int bestWidth = metrics.horizontalAdvance(best);
+    for (int split = 1; split < words.size(); ++split) {
+        const QString first = words.mid(0, split).join(QLatin1Char(' '));
+        const QString second = words.mid(split).join(QLatin1Char(' '));
+        const int width =
+            std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (width < bestWidth) {
+            bestWidth = width;
+            best = first + QLatin1Char('\n') + second;
+        }
+    }
+    caption->setText(best);
+}
+
 void showChecked(QCheckBox *box, bool checked)
 {
     if (box->isChecked() == checked)
@@ -74,6 +98,9 @@ AnalogConfigDialog::AnalogConfigDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    for (QLabel *caption :
+         findChildren<QLabel *>(QRegularExpression(QStringLiteral("CaptionLabel$"))))
+        breakInTwo(caption);
     savedSettings = analogSettings;
 
     rows = {{
