@@ -2,6 +2,7 @@
 
 #include "analogcalibration.h"
 #include "analogfile.h"
+#include "appdiagnostics.h"
 #include "blocktransfer.h"
 #include "commands.h"
 #include "devicedata.h"
@@ -11,7 +12,6 @@
 #include "ui_analogconfigdialog.h"
 #include "wheeldisplay.h"
 
-#include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -146,7 +146,7 @@ AnalogConfigDialog::AnalogConfigDialog(QWidget *parent)
     updateUI();
 
     settingsFilePath = offeredFile();
-    qDebug() << "analog settings file:" << settingsFilePath;
+    qCDebug(lcApp) << "analog settings file:" << settingsFilePath;
     ui->exportimportsuccessLabel->clear();
     ui->exportimportsuccessLabel->setStyleSheet(QStringLiteral("QLabel {color: blue}"));
 

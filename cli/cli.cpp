@@ -13,6 +13,7 @@
 #include "statusreport.h"
 #include "statustexts.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTextStream>
 #include <cstring>
@@ -159,8 +160,11 @@ int analogImport(const CliRequest &request, const QString &path, QTextStream &ou
 {
     AnalogSettings loaded;
     if (!readAnalogSettingsFile(path, loaded)) {
-        err << "quorvane-cli: could not load " << path
-            << ": not a readable analog settings file (its group needs a \"ypin\" key)\n";
+        err << "quorvane-cli: could not load " << path << ": "
+            << (QFileInfo::exists(path)
+                    ? "not a readable analog settings file (its group needs a \"ypin\" key)"
+                    : "no such file")
+            << "\n";
         return CliUsageError;
     }
     analogSettings = loaded;
@@ -270,8 +274,7 @@ const CommandEntry kCommands[] = {
     {"select", "N", 0xFFFF, selectCommand, "make profile N the active one"},
     {"hardware", nullptr, 0, hardwareCommand, "motor, encoder, bumpstop and spring settings"},
     {"analog", "[export|import FILE]", 0, analogCommand,
-     "routing and calibration of the seven analog axes; export to or import from an analog "
-     "settings file",
+     "routing and calibration of the seven analog axes, or their settings file",
      checkAnalogArguments},
     {"eventlog", nullptr, 0, eventlogCommand, "the device's event log, oldest first"},
     {"verbosity", "LEVEL", kVerbosityLevelCount - 1, verbosityCommand,

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 const QString kGroup = QStringLiteral("Quorvane_Analog_Axis_Settings_V1");
@@ -234,10 +237,21 @@ void AnalogTest::exportReplacesTheWholeFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("analogsettings.ini");
-    QVERIFY(writeText(path, "[General]\nkept=1\n"
-                            "[Quorvane_Analog_Axis_Settings_V1]\nstale=5\nypin=9\n"
-                            "[Other]\nkey=value\n"));
+    const QByteArray before = "[General]\nkept=1\n"
+                              "[Quorvane_Analog_Axis_Settings_V1]\nstale=5\nypin=9\n"
+                              "[Other]\nkey=value\n";
+    QVERIFY(writeText(path, before));
+#ifdef Q_OS_UNIX
+    // A second name for the old file: it keeps the old bytes only if the new
+    // file was written beside it and put in its place, never over it.
+    const QString oldName = dir.filePath("old.ini");
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(oldName).constData()),
+             0);
+#endif
     QVERIFY(writeAnalogSettingsFile(path, distinctSettings()));
+#ifdef Q_OS_UNIX
+    QCOMPARE(readText(oldName), before);
+#endif
     QSettings ini(path, QSettings::IniFormat);
     QCOMPARE(ini.childGroups(), QStringList{kGroup});
     QVERIFY(ini.childKeys().isEmpty());
