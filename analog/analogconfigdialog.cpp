@@ -62,6 +62,14 @@ void showIndex(QComboBox *box, int index)
     box->setCurrentIndex(index);
 }
 
+void showChecked(QCheckBox *box, bool checked)
+{
+    if (box->isChecked() == checked)
+        return;
+    const QSignalBlocker blocker(box);
+    box->setChecked(checked);
+}
+
 // The column captions go on two lines to keep the dialog narrow, broken
 // where the longer line is shortest. Broken by hand: the grid would not give
 // a word-wrapped label the height of its second line.
@@ -82,14 +90,6 @@ void breakInTwo(QLabel *caption)
         }
     }
     caption->setText(best);
-}
-
-void showChecked(QCheckBox *box, bool checked)
-{
-    if (box->isChecked() == checked)
-        return;
-    const QSignalBlocker blocker(box);
-    box->setChecked(checked);
 }
 } // namespace
 
