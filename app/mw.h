@@ -65,6 +65,7 @@ private slots:
     void on_setverbositypushButton_clicked();
     void on_RestartEverythingFromScratchButton_clicked();
     void on_motorconfigpushbutton_clicked();
+    void on_configureanalogspushbutton_clicked(); // analog/openanalogdialog.cpp
 
     // Setting controls (settingcontrols.cpp)
     void on_SteeringAngleSpinBox_editingFinished();
