@@ -64,6 +64,8 @@ private slots:
     void on_downloadeventlogpushButton_clicked();
     void on_setverbositypushButton_clicked();
     void on_RestartEverythingFromScratchButton_clicked();
+    void on_motorconfigpushbutton_clicked();
+    void on_configureanalogspushbutton_clicked(); // analog/openanalogdialog.cpp
 
     // Setting controls (settingcontrols.cpp)
     void on_SteeringAngleSpinBox_editingFinished();
@@ -109,6 +111,7 @@ private:
     void handleOperatingMode();
     bool reloadEverything();
     void disconnectedPass();
+    void showDisconnected();
     void closeDeviceDialogs();
     void setBumpstopBoxesEnabled(bool enabled);
     void setMainAreasEnabled(bool enabled);
@@ -119,6 +122,7 @@ private:
     template <typename Gain>
     void storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int value);
     void showStopPrompt(QDialog *prompt);
+    void runMotorWizard();
 
     Ui::MW *ui;
     QTimer *statusTimer;

@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "accesstexts.h"
+#include "analogfile.h"
 #include "blocktransfer.h"
 #include "commands.h"
 #include "devicedata.h"
@@ -13,8 +14,10 @@
 #include "statusreport.h"
 #include "statustexts.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTextStream>
+#include <cstring>
 
 namespace {
 using CommandHandler = int (*)(const CliRequest &, QTextStream &, QTextStream &);
@@ -136,8 +139,59 @@ int hardwareCommand(const CliRequest &request, QTextStream &out, QTextStream &er
     return CliOk;
 }
 
+int analogExport(const CliRequest &request, const QString &path, QTextStream &out, QTextStream &err)
+{
+    if (!getAnalogData())
+        return deviceLost(err, QStringLiteral("reading its analog settings"));
+    QString problem;
+    if (!writeAnalogSettingsFile(path, analogSettings, &problem)) {
+        err << "quorvane-cli: could not write " << path << ": " << problem << "\n";
+        return CliUsageError;
+    }
+    if (request.json)
+        printJson(out, QJsonObject{{"exportedTo", path}, {"axes", analogJson(analogSettings)}});
+    else
+        out << "Exported to " << path << "\n";
+    return CliOk;
+}
+
+// Like the window's import: the wheel base takes the settings into its
+// working copy, which a save makes permanent.
+int analogImport(const CliRequest &request, const QString &path, QTextStream &out, QTextStream &err)
+{
+    AnalogSettings loaded;
+    if (!readAnalogSettingsFile(path, loaded)) {
+        err << "quorvane-cli: could not load " << path << ": "
+            << (QFileInfo::exists(path)
+                    ? "not a readable analog settings file (its group needs a \"ypin\" key)"
+                    : "no such file")
+            << "\n";
+        return CliUsageError;
+    }
+    analogSettings = loaded;
+    if (!setAnalogData() || !getAnalogData())
+        return deviceLost(err, QStringLiteral("sending the analog settings"));
+    if (std::memcmp(&analogSettings, &loaded, sizeof loaded) != 0) {
+        err << "quorvane-cli: the wheel base did not take the analog settings from " << path
+            << "\n";
+        return CliDeviceError;
+    }
+    if (request.json) {
+        printJson(out, QJsonObject{{"loadedFrom", path}, {"axes", analogJson(analogSettings)}});
+    } else {
+        out << "Loaded from " << path << " (in use now; not yet saved to the wheel base's flash)\n"
+            << analogText(analogSettings);
+    }
+    return CliOk;
+}
+
 int analogCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 {
+    const QString action = request.arguments.value(0);
+    if (action == QLatin1String("export"))
+        return analogExport(request, request.arguments.value(1), out, err);
+    if (action == QLatin1String("import"))
+        return analogImport(request, request.arguments.value(1), out, err);
     if (!getAnalogData())
         return deviceLost(err, QStringLiteral("reading its analog settings"));
     if (request.json)
@@ -145,6 +199,18 @@ int analogCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     else
         out << analogText(analogSettings);
     return CliOk;
+}
+
+// No argument, or export/import and a file.
+QString checkAnalogArguments(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return QString();
+    const QString action = arguments.value(0);
+    if ((action == QLatin1String("export") || action == QLatin1String("import")) &&
+        arguments.size() == 2 && !arguments[1].isEmpty())
+        return QString();
+    return QStringLiteral("analog takes no argument, or export FILE, or import FILE");
 }
 
 int eventlogCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
@@ -197,6 +263,9 @@ struct CommandEntry
     uint argumentLimit;       // largest value the argument may take
     CommandHandler handler;
     const char *help;
+    // Checks arguments of another shape than one number; the usage error or
+    // an empty text.
+    QString (*checkArguments)(const QStringList &) = nullptr;
 };
 const CommandEntry kCommands[] = {
     {"status", nullptr, 0, statusCommand,
@@ -205,7 +274,9 @@ const CommandEntry kCommands[] = {
     {"profile", "N", 0xFFFF, profileCommand, "every setting of profile N"},
     {"select", "N", 0xFFFF, selectCommand, "make profile N the active one"},
     {"hardware", nullptr, 0, hardwareCommand, "motor, encoder, bumpstop and spring settings"},
-    {"analog", nullptr, 0, analogCommand, "routing and calibration of the seven analog axes"},
+    {"analog", "[export|import FILE]", 0, analogCommand,
+     "routing and calibration of the seven analog axes, or their settings file",
+     checkAnalogArguments},
     {"eventlog", nullptr, 0, eventlogCommand, "the device's event log, oldest first"},
     {"verbosity", "LEVEL", kVerbosityLevelCount - 1, verbosityCommand,
      "what the device logs: 0 normal, 1 effect creation, 2 effect values"},
@@ -229,7 +300,11 @@ QString cliUsage()
         QString name = QLatin1String(entry.name);
         if (entry.argumentName)
             name += QLatin1Char(' ') + QLatin1String(entry.argumentName);
-        text += QStringLiteral("  %1 %2\n").arg(name, -16).arg(QLatin1String(entry.help));
+        if (name.size() > 16)
+            text += QStringLiteral("  %1\n%2").arg(name).arg(QString(19, QLatin1Char(' ')));
+        else
+            text += QStringLiteral("  %1 ").arg(name, -16);
+        text += QLatin1String(entry.help) + QLatin1Char('\n');
     }
     text +=
         QStringLiteral("\noptions:\n"
@@ -280,6 +355,12 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
     const CommandEntry *entry = findCommand(request.command);
     if (!entry)
         return QStringLiteral("unknown command %1").arg(request.command);
+    if (entry->checkArguments) {
+        const QString problem = entry->checkArguments(request.arguments);
+        if (!problem.isEmpty())
+            return problem;
+        return request;
+    }
     const int wanted = entry->argumentName ? 1 : 0;
     if (request.arguments.size() != wanted)
         return entry->argumentName

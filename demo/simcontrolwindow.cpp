@@ -1,6 +1,7 @@
 #include "simcontrolwindow.h"
 
 #include "devicelink.h"
+#include "motorsetupgroup.h"
 #include "settingtexts.h"
 #include "statustexts.h"
 #include "virtualwheelbase.h"
@@ -172,6 +173,7 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
     auto *right = new QVBoxLayout;
     right->addWidget(createDriveGroup());
     right->addWidget(createEffectsGroup());
+    right->addWidget(new MotorSetupGroup(wheelBase));
     right->addStretch();
 
     auto *columns = new QHBoxLayout;
@@ -203,7 +205,7 @@ QWidget *SimControlWindow::createWheelGroup()
 {
     wheelSlider = rawSlider(QStringLiteral("wheelSlider"));
     connect(wheelSlider, &QSlider::valueChanged, this,
-            [this](int value) { wheelBase.inputs.wheelPosition = uint16_t(value); });
+            [this](int value) { wheelBase.turnWheelTo(uint16_t(value)); });
 
     centreButton = new QPushButton(tr("Centre"));
     centreButton->setObjectName(QStringLiteral("centreButton"));

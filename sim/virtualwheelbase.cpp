@@ -108,6 +108,7 @@ void VirtualWheelBase::settle()
 {
     if (reappearAtMs >= 0 && clock.nowMs() >= reappearAtMs)
         reappearAtMs = -1;
+    updateMotor();
 }
 
 // --- the input queue --------------------------------------------------------

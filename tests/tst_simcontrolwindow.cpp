@@ -1,4 +1,6 @@
+#include "blocktransfer.h"
 #include "commands.h"
+#include "motorsetupgroup.h"
 #include "simcontrolwindow.h"
 #include "simfixture.h"
 #include "windowplacement.h"
@@ -42,6 +44,7 @@ private slots:
     void stateLine();
     void placedBesideTheMainWindowOnScreen_data();
     void placedBesideTheMainWindowOnScreen();
+    void motorSetUpSwitchesAndTheWheelSlider();
 };
 
 void SimControlWindowTest::wheelSliderAndCentre()
@@ -389,6 +392,39 @@ void SimControlWindowTest::placedBesideTheMainWindowOnScreen()
     // Whatever the case, the control window is whole on the screen when it fits there.
     if (available.width() >= besideFrame.width() && available.height() >= besideFrame.height())
         QVERIFY(available.contains(QRect(placed.beside, besideFrame)));
+}
+
+void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    SimControlWindow window(sim.wheelBase);
+    auto *needsSetUp = child<QCheckBox>(window, "needsSetupCheckBox");
+    auto *failInitialisation = child<QCheckBox>(window, "failInitialisationCheckBox");
+
+    needsSetUp->setChecked(true);
+    QCOMPARE(sim.wheelBase.reportedOperatingMode(), 9);
+    failInitialisation->setChecked(true);
+    QVERIFY(sim.wheelBase.motor.failInitialisation);
+
+    // Initialised; a drag past the encoder index and back between two status
+    // requests is still seen.
+    failInitialisation->setChecked(false);
+    QVERIFY(sendCommand(Command::MotorWizardStep36));
+    QVERIFY(setHardwareData());
+    sim.clock.advance(sim.wheelBase.motor.initialisationMs);
+    sim.wheelBase.updateMotor();
+    QVERIFY(!sim.wheelBase.currentStatus().indexPointFound);
+    auto *slider = child<QSlider>(window, "wheelSlider");
+    slider->setValue(65535);
+    slider->setValue(32767);
+    QVERIFY(sim.wheelBase.currentStatus().indexPointFound);
+
+    // The switch follows the model: a completed set-up clears it.
+    QVERIFY(sendCommand(Command::MotorWizardStep37));
+    child<MotorSetupGroup>(window, "motorSetupGroup")->refresh();
+    QVERIFY(!needsSetUp->isChecked());
+    QVERIFY(child<QLabel>(window, "motorStateLabel")->text().contains("set up"));
 }
 
 QTEST_MAIN(SimControlWindowTest)
