@@ -130,6 +130,22 @@ SEEDS = {
         "odd-blocks": b"\x01" + flash_image(FACTORY[:1], default=0, hardware=b"\xff" * 57,
                                             analog=b"\xff" * 42),
     },
+    "analogfile": {
+        "exported": b"[Quorvane_Analog_Axis_Settings_V1]\n" + b"".join(
+            b"%spin=%d\n%sinvert=%s\n%smin=%d\n%smax=%d\n" % (
+                axis, pin, axis, b"true" if axis == b"hat" else b"false", axis, 100, axis, 65435)
+            for axis, pin in ((b"y", 0), (b"z", 0), (b"brake", 7), (b"throttle", 8),
+                              (b"clutch", 11), (b"rudder", 0), (b"hat", 13))),
+        "only-ypin": b"[Quorvane_Analog_Axis_Settings_V1]\nypin=3\n",
+        "min-equals-max": b"[Quorvane_Analog_Axis_Settings_V1]\nypin=1\nymin=500\nymax=500\n"
+                          b"zpin=2\nzmin=65535\nzmax=0\nzinvert=1\n",
+        "too-wide-and-negative": b"[Quorvane_Analog_Axis_Settings_V1]\nypin=300\nymin=-1\n"
+                                 b"ymax=99999999999999999999\nbrakepin=abc\nbrakeinvert=maybe\n",
+        "pin-past-inputs": b"[Quorvane_Analog_Axis_Settings_V1]\nypin=14\nzpin=255\n",
+        "other-group": b"[General]\nypin=1\n",
+        "quoted-and-lists": b"[Quorvane_Analog_Axis_Settings_V1]\nypin=\"7\"\nymin=1, 2\n"
+                            b"ymax=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10)\n",
+    },
 }
 
 for target, seeds in SEEDS.items():
