@@ -1,0 +1,111 @@
+// Export of the user profiles to a profile file, and adding the profiles of
+// such a file to the device's.
+
+#include "devicedata.h"
+#include "mw.h"
+#include "profilefile.h"
+#include "profilemanagement.h"
+#include "toolpaths.h"
+#include "ui_mw.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+constexpr int kIndicatorMs = 5000;
+constexpr int kStatusPauseAfterImportMs = 5000;
+
+const QString kBlue = QStringLiteral("QLabel {color: blue;}");
+const QString kRed = QStringLiteral("QLabel {color: red;}");
+const QString kOrange = QStringLiteral("QLabel { color: orange;}");
+} // namespace
+
+// The one place that decides where the profile file is: the file used last
+// in this run, at first quorvaneprofiles.ini in the documents folder.
+QString MW::chooseProfileFile(bool forSaving)
+{
+    const QString start = lastProfileFilePath.isEmpty()
+                              ? documentsDir() + QStringLiteral("/quorvaneprofiles.ini")
+                              : lastProfileFilePath;
+    const QString filter = QStringLiteral("Profile files (*.ini);;All files (*)");
+    return forSaving ? QFileDialog::getSaveFileName(this, QStringLiteral("Export profiles to file"),
+                                                    start, filter)
+                     : QFileDialog::getOpenFileName(this, QStringLiteral("Add profiles from file"),
+                                                    start, filter);
+}
+
+void MW::showProfileFileOutcome(const QString &text, const QString &styleSheet,
+                                const QString &details)
+{
+    ui->importexportstatuslabel->setText(text);
+    ui->importexportstatuslabel->setStyleSheet(styleSheet);
+    ui->importexportstatuslabel->setToolTip(details);
+    indicatorTimer->start(kIndicatorMs);
+}
+
+void MW::on_exportprofilespushButton_clicked()
+{
+    const QString path = chooseProfileFile(true);
+    if (!path.isEmpty())
+        exportProfilesTo(path);
+}
+
+void MW::on_importprofilespushButton_clicked()
+{
+    const QString path = chooseProfileFile(false);
+    if (!path.isEmpty())
+        importProfilesFrom(path);
+}
+
+void MW::exportProfilesTo(const QString &path)
+{
+    lastProfileFilePath = path;
+    QString error;
+    if (writeProfileFile(path, profilesForFile(), error))
+        showProfileFileOutcome(QStringLiteral("Profiles exported."), kBlue);
+    else
+        showProfileFileOutcome(QStringLiteral("Profiles not exported: could not write %1.")
+                                   .arg(QFileInfo(path).fileName()),
+                               kRed, error);
+}
+
+void MW::importProfilesFrom(const QString &path)
+{
+    lastProfileFilePath = path;
+    statusTimer->stop();
+    const ProfileFileContents file = readProfileFile(path);
+    if (file.profiles.empty()) {
+        showProfileFileOutcome(QStringLiteral("File is empty."), kRed,
+                               QDir::toNativeSeparators(path));
+        statusTimer->start(kStatusPauseAfterImportMs);
+        return;
+    }
+
+    const ImportOutcome outcome = importProfiles(file.profiles);
+    if (outcome.result == ProfileAction::DeviceLost)
+        showProfileFileOutcome(
+            QStringLiteral("Import stopped after %1 profiles: the Quorvane stopped answering.")
+                .arg(outcome.added),
+            kRed);
+    else if (outcome.result == ProfileAction::Refused)
+        showProfileFileOutcome(
+            QStringLiteral("Profiles not imported: the Quorvane's profiles are still being read."),
+            kRed);
+    else if (outcome.listFull)
+        showProfileFileOutcome(QStringLiteral("Added %1 profiles; no room for more (%2 at most).")
+                                   .arg(outcome.added)
+                                   .arg(kMaxProfiles),
+                               kOrange);
+    else if (file.moreInFile)
+        showProfileFileOutcome(QStringLiteral("Added %1 profiles; one import adds at most %2.")
+                                   .arg(outcome.added)
+                                   .arg(kMaxProfilesPerImport),
+                               kOrange);
+    else
+        showProfileFileOutcome(QStringLiteral("Profiles imported."), kBlue);
+
+    refreshAfterProfileChange();
+    statusTimer->start(kStatusPauseAfterImportMs);
+}
