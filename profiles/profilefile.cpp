@@ -174,6 +174,11 @@ ProfileFileContents readProfileFile(const QString &path)
         return contents;
 
     QSettings settings(path, QSettings::IniFormat);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Names typed into the file by hand are UTF-8, as Qt 6 reads them too;
+    // what the tool writes is escaped ASCII and reads the same either way.
+    settings.setIniCodec("UTF-8");
+#endif
     settings.beginGroup(QLatin1String(kTopGroup));
     for (int number = 1;; ++number) {
         settings.beginGroup(QStringLiteral("Profile%1").arg(number));
