@@ -20,6 +20,14 @@ constexpr int kStatusPauseAfterImportMs = 5000;
 const QString kBlue = QStringLiteral("QLabel {color: blue;}");
 const QString kRed = QStringLiteral("QLabel {color: red;}");
 const QString kOrange = QStringLiteral("QLabel { color: orange;}");
+
+// The label shares its row with the buttons; a long name must not widen the window.
+QString shortFileName(const QString &path)
+{
+    constexpr int kLongest = 32;
+    const QString name = QFileInfo(path).fileName();
+    return name.size() <= kLongest ? name : name.left(kLongest - 1) + QChar(0x2026);
+}
 } // namespace
 
 // The one place that decides where the profile file is: the file used last
@@ -68,9 +76,8 @@ void MW::exportProfilesTo(const QString &path)
     if (writeProfileFile(path, profilesForFile(), error))
         showProfileFileOutcome(QStringLiteral("Profiles exported."), kBlue);
     else
-        showProfileFileOutcome(QStringLiteral("Profiles not exported: could not write %1.")
-                                   .arg(QFileInfo(path).fileName()),
-                               kRed, error);
+        showProfileFileOutcome(
+            QStringLiteral("Not exported: cannot write %1").arg(shortFileName(path)), kRed, error);
 }
 
 void MW::importProfilesFrom(const QString &path)
@@ -88,13 +95,10 @@ void MW::importProfilesFrom(const QString &path)
     const ImportOutcome outcome = importProfiles(file.profiles);
     if (outcome.result == ProfileAction::DeviceLost)
         showProfileFileOutcome(
-            QStringLiteral("Import stopped after %1 profiles: the Quorvane stopped answering.")
-                .arg(outcome.added),
+            QStringLiteral("Import stopped after %1 profiles: Quorvane lost.").arg(outcome.added),
             kRed);
     else if (outcome.result == ProfileAction::Refused)
-        showProfileFileOutcome(
-            QStringLiteral("Profiles not imported: the Quorvane's profiles are still being read."),
-            kRed);
+        showProfileFileOutcome(QStringLiteral("Not imported: profiles still being read."), kRed);
     else if (outcome.listFull)
         showProfileFileOutcome(QStringLiteral("Added %1 profiles; no room for more (%2 at most).")
                                    .arg(outcome.added)

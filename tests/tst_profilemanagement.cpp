@@ -423,7 +423,7 @@ void ProfileManagementTest::fileOutcomes()
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
     f.window->exportProfilesTo(dir.filePath("plainfile/myprofiles.ini"));
-    QCOMPARE(label->text(), QString("Profiles not exported: could not write myprofiles.ini."));
+    QCOMPARE(label->text(), QString("Not exported: cannot write myprofiles.ini"));
     QCOMPARE(label->styleSheet(), QString("QLabel {color: red;}"));
     QVERIFY(label->toolTip().contains("myprofiles.ini"));
 
@@ -437,8 +437,7 @@ void ProfileManagementTest::fileOutcomes()
             f.sim.wheelBase.unplug();
     });
     f.window->importProfilesFrom(path);
-    QCOMPARE(label->text(),
-             QString("Import stopped after 1 profiles: the Quorvane stopped answering."));
+    QCOMPARE(label->text(), QString("Import stopped after 1 profiles: Quorvane lost."));
     QCOMPARE(label->styleSheet(), QString("QLabel {color: red;}"));
     QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
 }
