@@ -129,6 +129,8 @@ private slots:
     void reorderMovesTheMarksWithTheProfiles();
     void exportDeleteImport();
     void fileOutcomes();
+    void exportWritesOnlyTheProfilesRead();
+    void oneImportAddsAtMost499();
     void fileDialogsStartAtTheLastFile();
     void driveConfigurationMode();
     void centreReset();
@@ -440,6 +442,36 @@ void ProfileManagementTest::fileOutcomes()
     QCOMPARE(label->text(), QString("Import stopped after 1 profiles: Quorvane lost."));
     QCOMPARE(label->styleSheet(), QString("QLabel {color: red;}"));
     QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
+}
+
+void ProfileManagementTest::exportWritesOnlyTheProfilesRead()
+{
+    QTemporaryDir dir;
+    WindowFixture f;
+    f.startUp();
+    profileList.pop_back(); // the download has not reached Drift yet
+    f.window->exportProfilesTo(dir.filePath("partial.ini"));
+    QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles exported."));
+    const ProfileFileContents file = readProfileFile(dir.filePath("partial.ini"));
+    QCOMPARE(int(file.profiles.size()), 2);
+    QCOMPARE(profileName(file.profiles[1]), QString("GT3"));
+}
+
+void ProfileManagementTest::oneImportAddsAtMost499()
+{
+    QTemporaryDir dir;
+    ProfileRecord record;
+    newProfileRecord(record);
+    QString error;
+    QVERIFY(
+        writeProfileFile(dir.filePath("500.ini"), std::vector<ProfileRecord>(500, record), error));
+    WindowFixture f;
+    setProfileCount(f, 1);
+    f.startUp();
+    f.window->importProfilesFrom(dir.filePath("500.ini"));
+    QCOMPARE(text(f, "importexportstatuslabel"),
+             QString("Added 499 profiles; one import adds at most 499."));
+    QCOMPARE(f.sim.wheelBase.settings.working.profileCount, uint16_t(kMaxProfiles));
 }
 
 void ProfileManagementTest::fileDialogsStartAtTheLastFile()
