@@ -8,6 +8,7 @@
 #include "toolpaths.h"
 #include "ui_mw.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -92,7 +93,10 @@ void MW::importProfilesFrom(const QString &path)
         return;
     }
 
-    const ImportOutcome outcome = importProfiles(file.profiles);
+    // About 12 ms a profile, most of it waits the device asks for; keep painting.
+    const ImportOutcome outcome = importProfiles(file.profiles, [](int, int) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     if (outcome.result == ProfileAction::DeviceLost)
         showProfileFileOutcome(
             QStringLiteral("Import stopped after %1 profiles: Quorvane lost.").arg(outcome.added),
