@@ -36,6 +36,8 @@ public:
     bool unsafeToApply = false;
     int peakingNotchCache[3] = {0, 0, 0}; // attenuation, Q and centre-frequency codes
     int lastSelectedIndex = -1;
+    int shownActiveProfile = -1;  // the profile the controls were last filled from
+    QString lastProfileFilePath;  // where the profile file dialogs open next
     FirmwareVersion includedFirmware; // the image shipped beside the tool
     QString includedFirmwarePath;
 
@@ -56,6 +58,10 @@ public slots:
     void autoApplySettings();
     void flash_delay_elapsed();
     void loadSaveIndicatorTimeout();
+
+    // The profile file buttons without their file dialogs (profilefileslots.cpp).
+    void exportProfilesTo(const QString &path);
+    void importProfilesFrom(const QString &path);
 
 private slots:
     void on_SaveToFlashButton_clicked();
@@ -102,6 +108,21 @@ private slots:
     void on_EndstopMaxforceSpinBox_valueChanged(int value);
     void on_desktopcenteringspringstrengthspinBox_valueChanged(int value);
 
+    // Profile management (profilemanagementslots.cpp), the profile file
+    // (profilefileslots.cpp), drive configuration mode and centre reset
+    // (drivemodeslots.cpp)
+    void on_addprofilepushbutton_clicked();
+    void on_copyprofilepushButton_clicked();
+    void on_deleteprofilepushbutton_clicked();
+    void on_setdefaultprofilepushbutton_clicked();
+    void on_reorderProfilesPushButton_clicked();
+    void on_selectprofilecomboBox_currentIndexChanged(int index);
+    void on_profilenamelineEdit_editingFinished();
+    void on_exportprofilespushButton_clicked();
+    void on_importprofilespushButton_clicked();
+    void on_wendelPushbutton_clicked();
+    void on_resetWheelCenterpushButton_clicked();
+
 private:
     // The status loop's pieces, in the order a pass runs them.
     void runOneTimeChecks();
@@ -123,6 +144,10 @@ private:
     void storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int value);
     void showStopPrompt(QDialog *prompt);
     void runMotorWizard();
+    void refreshAfterProfileChange();
+    QString chooseProfileFile(bool forSaving);
+    void showProfileFileOutcome(const QString &text, const QString &styleSheet,
+                                const QString &details = QString());
 
     Ui::MW *ui;
     QTimer *statusTimer;

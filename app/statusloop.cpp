@@ -203,7 +203,9 @@ void MW::handleOperatingMode()
         updateAllConfigValues(true);
         reloadAllRequested = false;
     } else {
-        updateAllConfigValues(false);
+        // A profile switched without the window (a game's profile, the
+        // command-line tool) fills the controls anew.
+        updateAllConfigValues(deviceStatus.activeProfile != shownActiveProfile);
     }
 }
 

@@ -4,10 +4,13 @@
 #include "analogfile.h"
 #include "blocktransfer.h"
 #include "commands.h"
+#include "commandsupport.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "eventlog.h"
+#include "profilecommands.h"
 #include "profilefields.h"
+#include "profilemanagement.h"
 #include "profiletransfer.h"
 #include "settingsreport.h"
 #include "status.h"
@@ -26,6 +29,7 @@ QString deviceIdText()
 {
     return formatDeviceIds(deviceIds().vendorId, deviceIds().productId);
 }
+} // namespace
 
 int deviceLost(QTextStream &err, const QString &during)
 {
@@ -37,17 +41,6 @@ int deviceLost(QTextStream &err, const QString &during)
 void printJson(QTextStream &out, const QJsonObject &object)
 {
     out << QJsonDocument(object).toJson(QJsonDocument::Indented);
-}
-
-int statusCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
-{
-    if (!askQuorvaneStatusNew())
-        return deviceLost(err, QStringLiteral("asking its status"));
-    if (request.json)
-        printJson(out, statusReportJson(deviceStatus));
-    else
-        out << statusReportText(deviceStatus);
-    return CliOk;
 }
 
 // Asks the status, then checks the profile number given against it.
@@ -67,7 +60,7 @@ int statusAndProfileArgument(const CliRequest &request, QTextStream &err, uint16
     return CliOk;
 }
 
-int profilesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int readProfilesAndStatus(QTextStream &err)
 {
     if (!askQuorvaneStatusNew())
         return deviceLost(err, QStringLiteral("asking its status"));
@@ -78,6 +71,25 @@ int profilesCommand(const CliRequest &request, QTextStream &out, QTextStream &er
     }
     if (!readAllProfiles())
         return deviceLost(err, QStringLiteral("reading its profiles"));
+    return CliOk;
+}
+
+namespace {
+int statusCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    if (!askQuorvaneStatusNew())
+        return deviceLost(err, QStringLiteral("asking its status"));
+    if (request.json)
+        printJson(out, statusReportJson(deviceStatus));
+    else
+        out << statusReportText(deviceStatus);
+    return CliOk;
+}
+
+int profilesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    if (const int failed = readProfilesAndStatus(err))
+        return failed;
     std::vector<ProfileListEntry> entries;
     for (size_t index = 0; index < profileList.size(); ++index)
         entries.push_back({int(index), profileName(*profileList[index]),
@@ -113,7 +125,8 @@ int selectCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     if (const int failed = statusAndProfileArgument(request, err, index))
         return failed;
     ProfileRecord record;
-    if (!activateProfile(index) || !askQuorvaneStatusNew() || !getProfileData(index, record))
+    if (selectProfile(index) != ProfileAction::Done || !askQuorvaneStatusNew() ||
+        !getProfileData(index, record))
         return deviceLost(err, QStringLiteral("activating profile %1").arg(index));
     if (deviceStatus.activeProfile != index) {
         err << "quorvane-cli: the wheel base did not activate profile " << index << "; profile "
@@ -259,8 +272,8 @@ bool isNumber(const QString &text, uint limit)
 struct CommandEntry
 {
     const char *name;
-    const char *argumentName; // nullptr: none
-    uint argumentLimit;       // largest value the argument may take
+    const char *argumentName; // nullptr: none; several separated by blanks
+    uint argumentLimit;       // largest value a number argument (N, LEVEL) may take
     CommandHandler handler;
     const char *help;
     // Checks arguments of another shape than one number; the usage error or
@@ -280,7 +293,36 @@ const CommandEntry kCommands[] = {
     {"eventlog", nullptr, 0, eventlogCommand, "the device's event log, oldest first"},
     {"verbosity", "LEVEL", kVerbosityLevelCount - 1, verbosityCommand,
      "what the device logs: 0 normal, 1 effect creation, 2 effect values"},
+    {"add", "NAME", 0, addCommand, "add a new profile named NAME and make it active"},
+    {"copy", nullptr, 0, copyCommand, "add a copy of the active profile and make it active"},
+    {"delete", "N", 0xFFFF, deleteCommand, "delete profile N; the safe profile 0 becomes active"},
+    {"rename", "N NAME", 0xFFFF, renameCommand, "name profile N NAME"},
+    {"default", "N", 0xFFFF, defaultCommand, "start the wheel base with profile N"},
+    {"export", "FILE", 0, exportCommand, "write every user profile to the profile file FILE"},
+    {"import", "FILE", 0, importCommand, "add the profiles of the profile file FILE"},
+    {"save", nullptr, 0, saveCommand, "make the device's settings permanent (save to flash)"},
 };
+
+// Checks one argument by what its name says it holds.
+QString argumentProblem(const CommandEntry &entry, const QString &name, const QString &value)
+{
+    if (name == QLatin1String("NAME"))
+        return isValidProfileName(value)
+                   ? QString()
+                   : QStringLiteral("%1 wants a NAME of 1 to %2 characters from A-Z, a-z, 0-9, "
+                                    "space and -_()/")
+                         .arg(QLatin1String(entry.name))
+                         .arg(kProfileNameCapacity);
+    if (name == QLatin1String("FILE"))
+        return value.isEmpty() ? QStringLiteral("%1 wants a FILE").arg(QLatin1String(entry.name))
+                               : QString();
+    return isNumber(value, entry.argumentLimit)
+               ? QString()
+               : QStringLiteral("%1 wants a number from 0 to %2 for %3")
+                     .arg(QLatin1String(entry.name))
+                     .arg(entry.argumentLimit)
+                     .arg(name);
+}
 
 const CommandEntry *findCommand(const QString &name)
 {
@@ -361,16 +403,17 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
             return problem;
         return request;
     }
-    const int wanted = entry->argumentName ? 1 : 0;
-    if (request.arguments.size() != wanted)
+    const QStringList wanted = QString::fromLatin1(entry->argumentName ? entry->argumentName : "")
+                                   .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (request.arguments.size() != wanted.size())
         return entry->argumentName
                    ? QStringLiteral("%1 wants %2").arg(request.command, entry->argumentName)
                    : QStringLiteral("%1 takes no argument").arg(request.command);
-    if (wanted && !isNumber(request.arguments[0], entry->argumentLimit))
-        return QStringLiteral("%1 wants a number from 0 to %2 for %3")
-            .arg(request.command)
-            .arg(entry->argumentLimit)
-            .arg(entry->argumentName);
+    for (int i = 0; i < wanted.size(); ++i) {
+        const QString problem = argumentProblem(*entry, wanted[i], request.arguments[i]);
+        if (!problem.isEmpty())
+            return problem;
+    }
     return request;
 }
 

@@ -105,9 +105,14 @@ QString stateLine(const VirtualWheelBase &wheelBase)
         parts << QStringLiteral("Boot loader");
     else
         parts << QStringLiteral("Mode %1").arg(wheelBase.reportedOperatingMode());
-    parts << QStringLiteral("profile %1 of %2")
-                 .arg(wheelBase.settings.activeProfile)
-                 .arg(wheelBase.settings.working.profileCount);
+    QString profile = QStringLiteral("profile %1 of %2")
+                          .arg(wheelBase.settings.activeProfile)
+                          .arg(wheelBase.settings.working.profileCount);
+    if (wheelBase.settings.working.defaultProfile != wheelBase.settings.activeProfile)
+        profile += QStringLiteral(" (default %1)").arg(wheelBase.settings.working.defaultProfile);
+    parts << profile;
+    if (wheelBase.centreShift != 0)
+        parts << QStringLiteral("centre moved");
     if (wheelBase.settings.unsaved())
         parts << QStringLiteral("unsaved settings");
     if (wheelBase.analogRawMode)

@@ -395,6 +395,9 @@ void VirtualWheelBase::handleOperatingCommand(const OutputReport &report)
         replyWithPayload(Reply::AnalogSettings, &settings.working.analog,
                          sizeof settings.working.analog);
         break;
+    case Command::SetWheelCenterHere:
+        centreShift = (wheelMotion ? wheelMotion(clock.nowMs()) : inputs.wheelPosition) - 32767;
+        break;
     case Command::ActivateProfile:
         settings.activate(value);
         break;

@@ -81,6 +81,9 @@ public:
     SettingsStore settings;
     EventRing events;
     bool analogRawMode = false;
+    // How far the centre was moved by "set wheel centre here", in raw wheel
+    // units; the firmware forgets it at power-down, as this object ends.
+    int centreShift = 0;
 
     // Logs an event unless logging is paused or the level is above the verbosity.
     void logEvent(uint16_t code, int32_t parameter = 0, int level = 0);
