@@ -130,6 +130,23 @@ SEEDS = {
         "odd-blocks": b"\x01" + flash_image(FACTORY[:1], default=0, hardware=b"\xff" * 57,
                                             analog=b"\xff" * 42),
     },
+    "profilefile": {
+        "exported": b"[Quorvane_Profiles_V1]\n" + b"".join(
+            b"Profile%d\\name=\"%s\"\nProfile%d\\steeringrange=%d\nProfile%d\\bumbstoprange=-5\n"
+            b"Profile%d\\overallstrength=60\nProfile%d\\kelva_torquebandwidth=6\n"
+            b"Profile%d\\kelva_peakingnotchfilter=32770000\nProfile%d\\dxdampinggain=-56\n"
+            b"Profile%d\\kelva_inertia=10000\n" % ((n, name, n, rng) + (n,) * 6)
+            for n, name, rng in ((1, b"Road car", 900), (2, b"GT3", 540), (3, b"Drift", 1080))),
+        "names-only": b"[Quorvane_Profiles_V1]\nProfile1\\name=A\nProfile2\\name=B\n",
+        "garbled-numbers": b"[Quorvane_Profiles_V1]\nProfile1\\name=X\n"
+                           b"Profile1\\steeringrange=70000\nProfile1\\dxsinegain=lots\n"
+                           b"Profile1\\dxdampinggain=200\nProfile1\\kelva_inertia=12.5\n",
+        "long-escaped-name": b"[Quorvane_Profiles_V1]\nProfile1\\name=\"Stra\\xdf\\x65 \\x3a9"
+                             b"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                             b"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\"\n",
+        "gap-in-numbers": b"[Quorvane_Profiles_V1]\nProfile1\\name=A\nProfile3\\name=C\n",
+        "not-ini": b"\x00\xff\x89PNG\r\n\x1a\n[[[=\\",
+    },
     "analogfile": {
         "exported": b"[Quorvane_Analog_Axis_Settings_V1]\n" + b"".join(
             b"%spin=%d\n%sinvert=%s\n%smin=%d\n%smax=%d\n" % (
