@@ -68,6 +68,10 @@ def flash_image(profiles, default=1, hardware=None, analog=None):
             + b"".join(profiles))
 
 
+# A value QSettings would deserialize into a list of 2^32 - 1 entries.
+SERIALIZED = b"x=@Variant(\\0\\0\\0\t1(0))\n"
+SERIALIZED_ESCAPED = b"x=\\x40Variant(\\0\\0\\0\t1(0))\n"
+
 FACTORY = [profile("Safe profile", 540, 20), profile("Road car"), profile("GT3"),
            profile("Drift", 1080)]
 
@@ -115,6 +119,7 @@ SEEDS = {
                                b"majorversion=2\r\n[Quorvane_Included_Firmware_Version]\r\n"
                                b"minorversion=3\r\n",
         "binary": bytes(range(256)),
+        "serialized-value": b"[Quorvane_Included_Firmware_Version]\nmajorversion=1\n" + SERIALIZED,
         "empty": b"",
     },
     "flashfile": {
@@ -146,6 +151,9 @@ SEEDS = {
                              b"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\"\n",
         "gap-in-numbers": b"[Quorvane_Profiles_V1]\nProfile1\\name=A\nProfile3\\name=C\n",
         "not-ini": b"\x00\xff\x89PNG\r\n\x1a\n[[[=\\",
+        "serialized-value": b"[Quorvane_Profiles_V1]\nProfile1\\name=A\n" + SERIALIZED,
+        "serialized-value-escaped": b"[Quorvane_Profiles_V1]\nProfile1\\name=A\n"
+                                    + SERIALIZED_ESCAPED,
     },
     "analogfile": {
         "exported": b"[Quorvane_Analog_Axis_Settings_V1]\n" + b"".join(
@@ -160,6 +168,8 @@ SEEDS = {
                                  b"ymax=99999999999999999999\nbrakepin=abc\nbrakeinvert=maybe\n",
         "pin-past-inputs": b"[Quorvane_Analog_Axis_Settings_V1]\nypin=14\nzpin=255\n",
         "other-group": b"[General]\nypin=1\n",
+        "serialized-value-escaped": b"[Quorvane_Analog_Axis_Settings_V1]\nypin=1\n"
+                                    + SERIALIZED_ESCAPED,
         "quoted-and-lists": b"[Quorvane_Analog_Axis_Settings_V1]\nypin=\"7\"\nymin=1, 2\n"
                             b"ymax=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10)\n",
     },
