@@ -291,15 +291,6 @@ void VirtualWheelBase::replyWithEventPage(uint16_t first)
     sendReply(reply.data(), reply.size());
 }
 
-void VirtualWheelBase::replyWithBootloaderStatus()
-{
-    ReplyReport reply = {};
-    BootloaderStatus status;
-    status.uploadCheckValue = uploadCheckValue;
-    std::memcpy(reply.data(), &status, sizeof status);
-    sendReply(reply.data(), reply.size());
-}
-
 void VirtualWheelBase::logCommand(const OutputReport &report)
 {
     const uint8_t code = report[1];
@@ -436,21 +427,7 @@ void VirtualWheelBase::handleOperatingCommand(const OutputReport &report)
         break;
     case Command::StartBootloader:
         logEvent(169);
-        reenumerate(true);
-        break;
-    default:
-        break;
-    }
-}
-
-void VirtualWheelBase::handleBootloaderCommand(const OutputReport &report)
-{
-    switch (report[1]) {
-    case BootloaderCommand::RequestStatus:
-        replyWithBootloaderStatus();
-        break;
-    case BootloaderCommand::StartApplication:
-        reenumerate(false);
+        enterBootloader();
         break;
     default:
         break;
