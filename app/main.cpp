@@ -13,6 +13,8 @@
 #include "appdiagnostics.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QScreen>
 #include <cstdio>
@@ -41,6 +43,23 @@ QString instanceKey()
 {
     const QByteArray key = qgetenv("QUORVANE_INSTANCE_KEY");
     return key.isEmpty() ? QStringLiteral("OVQuorvane_Configuration_Tool") : QString::fromUtf8(key);
+}
+
+// The virtual wheel base's own image, one build newer than what it runs, so
+// the demo's update has something to flash. Removed at exit.
+std::unique_ptr<QTemporaryFile> writeDemoFirmwareImage(const VirtualWheelBase &wheelBase)
+{
+    VirtualWheelBase::ProgramVersion version = wheelBase.firmwareVersion();
+    version.build = uint8_t(qMin(255, version.build + 1));
+    auto file = std::make_unique<QTemporaryFile>(
+        QDir::tempPath() + QStringLiteral("/quorvane-demo-XXXXXX.bootloadable"));
+    if (!file->open() || file->write(VirtualWheelBase::firmwareImage(version)) < 0 ||
+        !file->flush()) {
+        qCWarning(lcApp) << "cannot write the demo firmware image:" << file->errorString();
+        return nullptr;
+    }
+    file->close();
+    return file;
 }
 
 void placeBeside(QWidget *control, const QWidget *window)
@@ -73,8 +92,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<HidPort> port;
     if (options.simulate) {
         wheelBase = std::make_unique<VirtualWheelBase>(clock, options.ids);
-        wheelBase->keepFlashIn(options.simFlashPath.isEmpty() ? defaultFlashFilePath()
-                                                              : options.simFlashPath);
+        const QString flashPath =
+            options.simFlashPath.isEmpty() ? defaultFlashFilePath() : options.simFlashPath;
+        wheelBase->keepFlashIn(flashPath);
+        wheelBase->keepProgramIn(VirtualWheelBase::programFileFor(flashPath));
         port = std::make_unique<SimHidPort>(*wheelBase);
     } else {
         port = std::make_unique<HidapiPort>();
@@ -87,11 +108,18 @@ int main(int argc, char *argv[])
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvelin Devices"));
     auto *window = new MW;
+    std::unique_ptr<QTemporaryFile> demoImage;
+    if (!options.firmwarePath.isEmpty())
+        window->firmwareImagePath = options.firmwarePath;
+    else if (wheelBase && (demoImage = writeDemoFirmwareImage(*wheelBase)))
+        window->firmwareImagePath = demoImage->fileName();
     window->show();
     QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });
     std::unique_ptr<SimControlWindow> control;
     if (wheelBase) {
         control = std::make_unique<SimControlWindow>(*wheelBase);
+        // Closing the main window ends the demo.
+        control->setAttribute(Qt::WA_QuitOnClose, false);
         placeBeside(control.get(), window);
         control->show();
     }
@@ -100,6 +128,7 @@ int main(int argc, char *argv[])
     profileList.clear();
     delete window;
     control.reset();
+    demoImage.reset();
     app.reset();
     guard.reset();
     setHidPort(nullptr);

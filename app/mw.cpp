@@ -5,6 +5,7 @@
 #include "devicelink.h"
 #include "eventlog.h"
 #include "eventlogwindow.h"
+#include "firmwareimage.h"
 #include "settingtexts.h"
 #include "statustexts.h"
 #include "toolversion.h"
@@ -78,6 +79,7 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     includedFirmwarePath = QApplication::applicationDirPath() + QStringLiteral("/VERSION");
     qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
     includedFirmware = readIncludedFirmwareVersion(includedFirmwarePath);
+    firmwareImagePath = shippedFirmwareImage();
 }
 
 MW::~MW()

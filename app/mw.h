@@ -38,6 +38,7 @@ public:
     int lastSelectedIndex = -1;
     FirmwareVersion includedFirmware; // the image shipped beside the tool
     QString includedFirmwarePath;
+    QString firmwareImagePath; // what an update flashes; empty while none is known
 
     QPointer<QDialog> steeringWarningDialog;
     QPointer<QDialog> analogDialog;
@@ -64,6 +65,7 @@ private slots:
     void on_downloadeventlogpushButton_clicked();
     void on_setverbositypushButton_clicked();
     void on_RestartEverythingFromScratchButton_clicked();
+    void on_fwupdatepushButton_clicked(); // firmwareupdate.cpp
 
     // Setting controls (settingcontrols.cpp)
     void on_SteeringAngleSpinBox_editingFinished();
@@ -119,6 +121,9 @@ private:
     template <typename Gain>
     void storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int value);
     void showStopPrompt(QDialog *prompt);
+    // The firmware update (firmwareupdate.cpp).
+    bool chooseFirmwareImage();
+    bool tooOldUpdatePossible();
 
     Ui::MW *ui;
     QTimer *statusTimer;

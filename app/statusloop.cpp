@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "devicedata.h"
 #include "devicelink.h"
+#include "fwupdatewizard.h"
 #include "mw.h"
 #include "profilefields.h"
 #include "profiletransfer.h"
@@ -69,6 +70,11 @@ void MW::statusUpdate()
 void MW::runOneTimeChecks()
 {
     firstStatusSeen = true;
+    if (connected && isOlder(deviceFirmware(), includedFirmware) && tooOldUpdatePossible()) {
+        showStopPrompt(
+            new fwupdatewizard(fwupdatewizard::Variant::TooOld, firmwareImagePath, this));
+        return;
+    }
     if (connected && isTooNewForTool(deviceFirmware(),
                                      {ToolVersion.major, ToolVersion.minor, ToolVersion.build})) {
         showStopPrompt(new toonewfirmwareprompt);

@@ -4,6 +4,7 @@
 
 #include "virtualwheelbase.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <cstring>
@@ -75,6 +76,12 @@ void VirtualWheelBase::keepProgramIn(const QString &path)
     firmware.fwMajor = uint8_t(values[0]);
     firmware.fwMinor = uint8_t(values[1]);
     firmware.fwBuild = uint8_t(values[2]);
+}
+
+QString VirtualWheelBase::programFileFor(const QString &flashPath)
+{
+    const QFileInfo flash(flashPath);
+    return flash.path() + QLatin1Char('/') + flash.completeBaseName() + QStringLiteral(".program");
 }
 
 QByteArray VirtualWheelBase::firmwareImage(const ProgramVersion &version)

@@ -174,7 +174,7 @@ public:
     };
     static constexpr int kLateBootloaderMs = 40000;
     static constexpr int kFaultAfterChunks = 20;
-    static constexpr int kEraseMs = 10000;       // chunks sent earlier are lost
+    static constexpr int kEraseMs = 10000;        // chunks sent earlier are lost
     static constexpr int kChecksumReadyMs = 4000; // after the verify report
     void setBootloaderFault(BootloaderFault fault) { bootloaderFault = fault; }
     BootloaderFault currentBootloaderFault() const { return bootloaderFault; }
@@ -187,6 +187,8 @@ public:
     // Keeps the installed firmware's version in a file, so the demo starts
     // with what was last flashed or set: reads it now, writes it on change.
     void keepProgramIn(const QString &path);
+    // The program file that goes with a flash file: beside it, suffix ".program".
+    static QString programFileFor(const QString &flashPath);
     // An image made for the virtual wheel base: after an update it runs `version`.
     static QByteArray firmwareImage(const ProgramVersion &version);
     // The version such an image carries; false for any other bytes.
