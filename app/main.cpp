@@ -1,3 +1,4 @@
+#include "demoimage.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "flashfile.h"
@@ -13,8 +14,6 @@
 #include "appdiagnostics.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QScreen>
 #include <cstdio>
@@ -43,23 +42,6 @@ QString instanceKey()
 {
     const QByteArray key = qgetenv("QUORVANE_INSTANCE_KEY");
     return key.isEmpty() ? QStringLiteral("OVQuorvane_Configuration_Tool") : QString::fromUtf8(key);
-}
-
-// The virtual wheel base's own image, one build newer than what it runs, so
-// the demo's update has something to flash. Removed at exit.
-std::unique_ptr<QTemporaryFile> writeDemoFirmwareImage(const VirtualWheelBase &wheelBase)
-{
-    VirtualWheelBase::ProgramVersion version = wheelBase.firmwareVersion();
-    version.build = uint8_t(qMin(255, version.build + 1));
-    auto file = std::make_unique<QTemporaryFile>(
-        QDir::tempPath() + QStringLiteral("/quorvane-demo-XXXXXX.bootloadable"));
-    if (!file->open() || file->write(VirtualWheelBase::firmwareImage(version)) < 0 ||
-        !file->flush()) {
-        qCWarning(lcApp) << "cannot write the demo firmware image:" << file->errorString();
-        return nullptr;
-    }
-    file->close();
-    return file;
 }
 
 void placeBeside(QWidget *control, const QWidget *window)
@@ -111,7 +93,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<QTemporaryFile> demoImage;
     if (!options.firmwarePath.isEmpty())
         window->firmwareImagePath = options.firmwarePath;
-    else if (wheelBase && (demoImage = writeDemoFirmwareImage(*wheelBase)))
+    else if (wheelBase && (demoImage = writeDemoUpdateImage(*wheelBase)))
         window->firmwareImagePath = demoImage->fileName();
     window->show();
     QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });

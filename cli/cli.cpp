@@ -11,6 +11,7 @@
 #include "status.h"
 #include "statusreport.h"
 #include "statustexts.h"
+#include "updatecommand.h"
 
 #include <QJsonDocument>
 #include <QTextStream>
@@ -196,6 +197,10 @@ struct CommandEntry
     uint argumentLimit;       // largest value the argument may take
     CommandHandler handler;
     const char *help;
+    // Checks that need no device, run before it is opened; a non-zero result ends the command.
+    CommandHandler beforeOpening = nullptr;
+    bool textArgument = false;     // taken as it stands, not as a number
+    bool argumentOptional = false; // the command decides what its absence means
 };
 const CommandEntry kCommands[] = {
     {"status", nullptr, 0, statusCommand,
@@ -208,6 +213,10 @@ const CommandEntry kCommands[] = {
     {"eventlog", nullptr, 0, eventlogCommand, "the device's event log, oldest first"},
     {"verbosity", "LEVEL", kVerbosityLevelCount - 1, verbosityCommand,
      "what the device logs: 0 normal, 1 effect creation, 2 effect values"},
+    {"update", "FILE", 0, updateCommand,
+     "upload the firmware image FILE and start it (with --simulate, FILE may be left out: the "
+     "virtual wheel base's own image)",
+     checkUpdateImage, true, true},
 };
 
 const CommandEntry *findCommand(const QString &name)
@@ -280,11 +289,12 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
     if (!entry)
         return QStringLiteral("unknown command %1").arg(request.command);
     const int wanted = entry->argumentName ? 1 : 0;
-    if (request.arguments.size() != wanted)
+    if (request.arguments.size() != wanted &&
+        !(entry->argumentOptional && request.arguments.isEmpty()))
         return entry->argumentName
                    ? QStringLiteral("%1 wants %2").arg(request.command, entry->argumentName)
                    : QStringLiteral("%1 takes no argument").arg(request.command);
-    if (wanted && !isNumber(request.arguments[0], entry->argumentLimit))
+    if (wanted && !entry->textArgument && !isNumber(request.arguments[0], entry->argumentLimit))
         return QStringLiteral("%1 wants a number from 0 to %2 for %3")
             .arg(request.command)
             .arg(entry->argumentLimit)
@@ -298,6 +308,10 @@ int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     if (!entry) {
         err << "quorvane-cli: unknown command " << request.command << "\n";
         return CliUsageError;
+    }
+    if (entry->beforeOpening) {
+        if (const int refused = entry->beforeOpening(request, out, err))
+            return refused;
     }
     if (!openDevice()) {
         err << "quorvane-cli: no wheel base found (looked for USB id " << deviceIdText() << ")\n";
