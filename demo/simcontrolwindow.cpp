@@ -1,6 +1,7 @@
 #include "simcontrolwindow.h"
 
 #include "devicelink.h"
+#include "firmwarepanel.h"
 #include "settingtexts.h"
 #include "statustexts.h"
 #include "virtualwheelbase.h"
@@ -165,6 +166,7 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
     auto *right = new QVBoxLayout;
     right->addWidget(createDriveGroup());
     right->addWidget(createEffectsGroup());
+    right->addWidget(firmwarePanel = new SimFirmwarePanel(wheelBase));
     right->addStretch();
 
     auto *columns = new QHBoxLayout;
@@ -386,6 +388,7 @@ void SimControlWindow::refresh()
     refreshDrive();
     refreshEffects();
     showChecked(unpluggedButton, !wheelBase.pluggedIn());
+    firmwarePanel->refresh();
     showText(stateLabel, stateLine(wheelBase));
 }
 

@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class SimFirmwarePanel;
 class VirtualWheelBase;
 
 // Demo mode's stand-in for the hardware: a person turns the wheel, moves the
@@ -73,4 +74,5 @@ private:
 
     QPushButton *unpluggedButton = nullptr;
     QLabel *stateLabel = nullptr;
+    SimFirmwarePanel *firmwarePanel = nullptr;
 };

@@ -1,13 +1,16 @@
 #include "firmwareupload.h"
 #include "fwupdatewizard.h"
 #include "fwupdatewizard_pages.h"
+#include "simcontrolwindow.h"
 #include "status.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -143,6 +146,7 @@ private slots:
     void tooOldFirmwareOpensTheCompulsoryVariant();
     void withoutAnImageNothingIsForced();
     void updateButtonAsksForAnImageWhenNoneShips();
+    void demoSetsVersionAndBootloaderFault();
 };
 
 void FwUpdateWizardTest::updatesToTheNewVersion()
@@ -431,6 +435,35 @@ void FwUpdateWizardTest::updateButtonAsksForAnImageWhenNoneShips()
     button->click();
     QCOMPARE(wizardImage, chosen);
     QVERIFY(!f.window->isVisible());
+}
+
+// The demo's control window: a person sets the version the virtual firmware
+// runs and a fault for the next update, and sees what an update changed.
+void FwUpdateWizardTest::demoSetsVersionAndBootloaderFault()
+{
+    QTemporaryDir dir;
+    SimulatedDevice sim;
+    sim.wheelBase.keepProgramIn(dir.filePath("wheel.program"));
+    SimControlWindow window(sim.wheelBase);
+    window.show();
+    auto *minor = window.findChild<QSpinBox *>("firmwareMinorSpinBox");
+    auto *faults = window.findChild<QComboBox *>("bootloaderFaultComboBox");
+    QCOMPARE(minor->value(), 9);
+
+    minor->setValue(8);
+    faults->setCurrentIndex(faults->findText("Reports a wrong checksum"));
+    QVERIFY(sim.wheelBase.firmwareVersion() == (VirtualWheelBase::ProgramVersion{0, 8, 2}));
+    QCOMPARE(sim.wheelBase.currentBootloaderFault(), Fault::WrongChecksum);
+    snapshot(&window, "demo-control-window");
+
+    // Kept for the next start; and an update's new version shows up.
+    VirtualWheelBase restarted(sim.clock);
+    restarted.keepProgramIn(dir.filePath("wheel.program"));
+    QVERIFY(restarted.firmwareVersion() == (VirtualWheelBase::ProgramVersion{0, 8, 2}));
+    sim.wheelBase.setFirmwareVersion({0, 9, 3});
+    window.refresh();
+    QCOMPARE(minor->value(), 9);
+    QCOMPARE(window.findChild<QSpinBox *>("firmwareBuildSpinBox")->value(), 3);
 }
 
 QTEST_MAIN(FwUpdateWizardTest)
