@@ -10,4 +10,5 @@ cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$root/build-bench"
 "$root/build-bench/bench/bench_devicelink"
 "$root/build-bench/bench/bench_wheelframe"
+"$root/build-bench/bench/bench_firmwareupload"
 python3 "$root/bench/startup_idle.py" "$root/build-bench/app/quorvane-config" "${IDLE_SECONDS:-30}"
