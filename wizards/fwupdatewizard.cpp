@@ -4,6 +4,7 @@
 #include "ui_fwupdatewizard.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 
 fwupdatewizard::fwupdatewizard(Variant variant, const QString &imagePath, QWidget *parent)
@@ -30,8 +31,14 @@ fwupdatewizard::~fwupdatewizard()
 
 void fwupdatewizard::setBusy(bool busy)
 {
+    const bool wasBusy = isBusy();
     busyDepth += busy ? 1 : -1;
-    button(QWizard::CancelButton)->setEnabled(busyDepth == 0);
+    button(QWizard::CancelButton)->setEnabled(!isBusy());
+    // The window keeps painting through the waits; the pointer shows it is busy.
+    if (isBusy() && !wasBusy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (!isBusy() && wasBusy)
+        QApplication::restoreOverrideCursor();
 }
 
 void fwupdatewizard::reject()
