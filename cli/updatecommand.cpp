@@ -123,6 +123,13 @@ bool waitForRestart(DeviceStatus &status)
 }
 } // namespace
 
+QString checkUpdateArguments(const QStringList &arguments)
+{
+    if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0].isEmpty()))
+        return QStringLiteral("update wants one FILE, the firmware image to upload");
+    return QString();
+}
+
 int checkUpdateImage(const CliRequest &request, QTextStream &, QTextStream &err)
 {
     if (request.arguments.isEmpty()) {
