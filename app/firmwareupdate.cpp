@@ -1,12 +1,17 @@
 // The firmware update's place in the main window: the button, the choice of
-// an image when none ships with the tool, and the compulsory update's guard.
+// an image when none ships with the tool, the compulsory update's guard, and
+// the offer to restore what an update lost.
 
 #include "appdiagnostics.h"
+#include "devicebackup.h"
+#include "devicelink.h"
 #include "fwupdatewizard.h"
 #include "mw.h"
 #include "toolpaths.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTimer>
 
 void MW::on_fwupdatepushButton_clicked()
@@ -54,4 +59,40 @@ bool MW::tooOldUpdatePossible()
                             << "." << includedFirmware.minor << "." << includedFirmware.build
                             << ", but no firmware image ships with the tool; not forcing an update";
     return false;
+}
+
+// A device that came back from an update with fewer profiles than the
+// backup taken before it: offered once, for the newest backup of the last hour.
+void MW::offerRestoreAfterUpdate()
+{
+    const QString folder =
+        restoreCandidate(backupsRoot(), QDateTime::currentDateTime(), deviceStatus.profileCount);
+    if (folder.isEmpty())
+        return;
+    markRestoreOffered(folder);
+    DeviceBackup backup;
+    QString why;
+    if (!readBackupSet(folder, backup, why)) {
+        qCWarning(lcApp).noquote() << "backup not offered for restore:" << why;
+        return;
+    }
+    const QString taken = backupTakenAt(QDir(folder).dirName()).toString(QStringLiteral("HH:mm"));
+    QMessageBox question(
+        QMessageBox::Question, QStringLiteral("Restore profiles"),
+        QStringLiteral("The Quorvane now holds %1 profile(s). Before the firmware update at %2 it "
+                       "held %3, and they were saved in a backup.\n\nRestore the profiles and "
+                       "the analog settings from the backup? They are in use at once; \"Save "
+                       "settings to Quorvane\" keeps them. The hardware settings stay as they "
+                       "are; the backup keeps a copy in %4.")
+            .arg(deviceStatus.profileCount)
+            .arg(taken)
+            .arg(backup.profiles.size())
+            .arg(QDir::toNativeSeparators(folder)),
+        QMessageBox::Yes | QMessageBox::No, this);
+    question.setObjectName(QStringLiteral("restoreBackupMessageBox"));
+    if (question.exec() != QMessageBox::Yes)
+        return;
+    if (!restoreProfilesAndAnalog(backup, why))
+        QMessageBox::warning(this, QStringLiteral("Restore profiles"),
+                             QStringLiteral("The profiles could not be restored: %1.").arg(why));
 }

@@ -153,6 +153,7 @@ private:
     // The firmware update (firmwareupdate.cpp).
     bool chooseFirmwareImage();
     bool tooOldUpdatePossible();
+    void offerRestoreAfterUpdate();
 
     Ui::MW *ui;
     QTimer *statusTimer;

@@ -83,6 +83,8 @@ void MW::runOneTimeChecks()
     }
     if (connected && deviceStatus.operatingMode == kNeedsMotorSetupMode && !motorWizard)
         runMotorWizard();
+    if (connected)
+        offerRestoreAfterUpdate();
 }
 
 // Runs a prompt that ends the session: nothing else talks to the device

@@ -307,6 +307,9 @@ const CommandEntry kCommands[] = {
      "upload the firmware image FILE and start it (with --simulate, FILE may be left out: the "
      "virtual wheel base's own image)",
      checkUpdateArguments, checkUpdateImage},
+    {"backup", "DIR", 0, backupCommand,
+     "save the profiles, analog and hardware settings as a backup set in the folder DIR",
+     checkBackupArguments},
 };
 
 // Checks one argument by what its name says it holds.

@@ -1,12 +1,14 @@
 #include "updatecommand.h"
 
 #include "cli.h"
+#include "devicebackup.h"
 #include "devicelink.h"
 #include "firmwareimage.h"
 #include "firmwareupload.h"
 #include "status.h"
 #include "updatemode.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <unistd.h>
@@ -109,6 +111,22 @@ bool waitForBootloader(QTextStream &err)
     return false;
 }
 
+// Reads everything the device stores and writes the set into `folder`.
+// CliOk, or the exit status after saying why on stderr.
+int backUp(const QString &folder, const char *refusal, QTextStream &err, DeviceBackup &backup)
+{
+    QString why;
+    if (!readDeviceBackup(backup, why)) {
+        err << "quorvane-cli: " << refusal << why << "\n";
+        return CliDeviceError;
+    }
+    if (!writeBackupSet(backup, folder, why)) {
+        err << "quorvane-cli: " << refusal << "the backup could not be saved: " << why << "\n";
+        return CliDeviceError;
+    }
+    return CliOk;
+}
+
 // The device restarts with its new firmware; its version once it answers.
 bool waitForRestart(DeviceStatus &status)
 {
@@ -163,6 +181,14 @@ int updateCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     out << "Updating the wheel base from firmware " << versionText(deviceStatus) << " with " << path
         << " (" << image.size() << " bytes).\n";
     out.flush();
+    const QString folder = backupsRoot() + QLatin1Char('/') +
+                           backupFolderName(QDateTime::currentDateTime(), deviceStatus.fwMajor,
+                                            deviceStatus.fwMinor, deviceStatus.fwBuild);
+    DeviceBackup backup;
+    if (const int failed = backUp(folder, "the update was not started: ", err, backup))
+        return failed;
+    out << "Settings backed up in " << QDir::toNativeSeparators(folder) << ".\n";
+    out.flush();
 
     if (!enterUpdateMode() && !waitForBootloader(err)) {
         err << "quorvane-cli: the wheel base did not appear in firmware upgrade mode within "
@@ -194,5 +220,23 @@ int updateCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
         err << "The wheel base has not come back within " << kRestartWaitMs / 1000
             << " seconds. If it does not start, turn it off and on again.\n";
     }
+    return CliOk;
+}
+
+QString checkBackupArguments(const QStringList &arguments)
+{
+    if (arguments.size() != 1 || arguments[0].isEmpty())
+        return QStringLiteral("backup wants DIR, the folder to write the backup set into");
+    return QString();
+}
+
+int backupCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    const QString folder = QDir(request.arguments.value(0)).absolutePath();
+    DeviceBackup backup;
+    if (const int failed = backUp(folder, "", err, backup))
+        return failed;
+    out << "Backed up " << backup.profiles.size() << " profiles, the analog and the hardware "
+        << "settings in " << QDir::toNativeSeparators(folder) << ".\n";
     return CliOk;
 }

@@ -2,6 +2,7 @@
 
 #include "virtualwheelbase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -39,7 +40,9 @@ SimFirmwarePanel::SimFirmwarePanel(VirtualWheelBase &wheelBase, QWidget *parent)
     : QGroupBox(tr("Firmware"), parent), wheelBase(wheelBase),
       majorSpinBox(versionBox(QStringLiteral("firmwareMajorSpinBox"))),
       minorSpinBox(versionBox(QStringLiteral("firmwareMinorSpinBox"))),
-      buildSpinBox(versionBox(QStringLiteral("firmwareBuildSpinBox"))), faultComboBox(new QComboBox)
+      buildSpinBox(versionBox(QStringLiteral("firmwareBuildSpinBox"))),
+      faultComboBox(new QComboBox),
+      clearsSettingsCheckBox(new QCheckBox(tr("A new firmware starts with one profile")))
 {
     setObjectName(QStringLiteral("firmwarePanel"));
     for (QSpinBox *box : {majorSpinBox, minorSpinBox, buildSpinBox}) {
@@ -58,6 +61,13 @@ SimFirmwarePanel::SimFirmwarePanel(VirtualWheelBase &wheelBase, QWidget *parent)
                         Fault(faultComboBox->itemData(index).toInt()));
             });
 
+    clearsSettingsCheckBox->setObjectName(QStringLiteral("clearsSettingsCheckBox"));
+    clearsSettingsCheckBox->setToolTip(
+        tr("The next update resets the profiles and analog settings, so the tool offers to "
+           "restore them from the backup it took"));
+    connect(clearsSettingsCheckBox, &QCheckBox::toggled, this,
+            [this](bool clears) { this->wheelBase.updateClearsSettings = clears; });
+
     auto *version = new QHBoxLayout;
     version->addWidget(majorSpinBox);
     version->addWidget(new QLabel(QStringLiteral(".")));
@@ -71,6 +81,7 @@ SimFirmwarePanel::SimFirmwarePanel(VirtualWheelBase &wheelBase, QWidget *parent)
     grid->addLayout(version, 0, 1);
     grid->addWidget(new QLabel(tr("Boot loader fault")), 1, 0);
     grid->addWidget(faultComboBox, 1, 1);
+    grid->addWidget(clearsSettingsCheckBox, 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     refresh();
 }
@@ -92,6 +103,10 @@ void SimFirmwarePanel::refresh()
             const QSignalBlocker blocker(boxes[i]);
             boxes[i]->setValue(values[i]);
         }
+    }
+    if (clearsSettingsCheckBox->isChecked() != wheelBase.updateClearsSettings) {
+        const QSignalBlocker blocker(clearsSettingsCheckBox);
+        clearsSettingsCheckBox->setChecked(wheelBase.updateClearsSettings);
     }
     const int faultIndex = faultComboBox->findData(int(wheelBase.currentBootloaderFault()));
     if (faultComboBox->currentIndex() != faultIndex) {

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 
+class QCheckBox;
 class QComboBox;
 class QSpinBox;
 class VirtualWheelBase;
@@ -27,4 +28,5 @@ private:
     QSpinBox *minorSpinBox;
     QSpinBox *buildSpinBox;
     QComboBox *faultComboBox;
+    QCheckBox *clearsSettingsCheckBox;
 };

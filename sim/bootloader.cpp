@@ -2,6 +2,7 @@
 // the application is started again. It enumerates under the next product id,
 // erases the program flash, collects the image chunk by chunk and checks it.
 
+#include "flashfile.h"
 #include "virtualwheelbase.h"
 
 #include <QFileInfo>
@@ -110,6 +111,20 @@ bool VirtualWheelBase::firmwareImageVersion(const QByteArray &image, ProgramVers
     return true;
 }
 
+void VirtualWheelBase::clearSettingsForNewFirmware()
+{
+    SettingsImage image = SettingsStore::factoryDefaults();
+    image.profiles.resize(1);
+    image.profileCount = 1;
+    image.defaultProfile = 0;
+    image.hardware = settings.flash.hardware;
+    settings.flash = image;
+    settings.activeProfile = 0;
+    QString problem;
+    if (!flashFilePath.isEmpty() && !saveFlashFile(flashFilePath, settings.flash, problem))
+        qCWarning(lcSim).noquote() << "virtual wheel base:" << problem;
+}
+
 void VirtualWheelBase::enterBootloader()
 {
     erasedAtMs = -1;
@@ -191,7 +206,11 @@ void VirtualWheelBase::handleBootloaderCommand(const OutputReport &report)
             ProgramVersion version;
             if (firmwareImageVersion(bootloaderImage, version))
                 setFirmwareVersion(version);
+            if (updateClearsSettings)
+                clearSettingsForNewFirmware();
         }
+        // A restart: what was not saved is gone.
+        settings.reload();
         reenumerate(false);
         break;
     default:

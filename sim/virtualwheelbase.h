@@ -220,6 +220,9 @@ public:
     static constexpr int kEraseMs = 10000;        // chunks sent earlier are lost
     static constexpr int kChecksumReadyMs = 4000; // after the verify report
     void setBootloaderFault(BootloaderFault fault) { bootloaderFault = fault; }
+    // A newly flashed firmware starts with the safe profile alone and the
+    // factory analog settings, as an update that resets the settings would.
+    bool updateClearsSettings = false;
     BootloaderFault currentBootloaderFault() const { return bootloaderFault; }
     // The bytes taken since the last first chunk.
     const QByteArray &receivedImage() const { return bootloaderImage; }
@@ -271,6 +274,7 @@ private:
     void replyWithStatus();
     void replyWithBootloaderStatus();
     void enterBootloader();
+    void clearSettingsForNewFirmware();
     bool bootloaderRefuses(const uint8_t *data, size_t length) const;
     void replyWithPayload(uint8_t replyCode, const void *payload, size_t size);
     void replyWithEventPage(uint16_t first);

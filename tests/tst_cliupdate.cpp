@@ -1,6 +1,9 @@
 #include "cli.h"
+#include "commands.h"
+#include "devicebackup.h"
 #include "simfixture.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,10 +45,14 @@ class CliUpdateTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QDir(backupsRoot()).removeRecursively(); }
     void updatesAndReportsTheNewVersion();
     void wrongChecksumFails();
     void unusableImageIsAUsageError_data();
     void unusableImageIsAUsageError();
+    void failedBackupStopsTheUpdate();
+    void backupAlone();
 };
 
 void CliUpdateTest::updatesAndReportsTheNewVersion()
@@ -58,12 +65,18 @@ void CliUpdateTest::updatesAndReportsTheNewVersion()
     const CliRun result = run({"update", path});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(sim.wheelBase.receivedImage(), image);
+    const QStringList backups = QDir(backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(backups.size(), 1);
+    const QString folder = backupsRoot() + '/' + backups[0];
+    QVERIFY(QFile::exists(folder + "/backup.ini"));
     QCOMPARE(result.out,
              QString("Updating the wheel base from firmware 0.9.2 with %1 (%2 bytes).\n"
+                     "Settings backed up in %3.\n"
                      "Firmware update complete; the wheel base is starting the new firmware.\n"
                      "The wheel base now runs firmware 0.9.3.\n")
                  .arg(path)
-                 .arg(image.size()));
+                 .arg(image.size())
+                 .arg(QDir::toNativeSeparators(folder)));
     // Not a terminal: plain lines, a few of them, ending with the whole image.
     const QStringList lines = result.err.split('\n', Qt::SkipEmptyParts);
     QVERIFY(lines.contains("Unlocking and erasing program flash memory............"));
@@ -112,6 +125,36 @@ void CliUpdateTest::unusableImageIsAUsageError()
     // Refused before the device was even opened.
     QVERIFY(sim.port.calls().isEmpty());
     QVERIFY(sim.wheelBase.receivedReports().empty());
+}
+
+void CliUpdateTest::failedBackupStopsTheUpdate()
+{
+    SimulatedDevice sim;
+    QTemporaryDir dir;
+    sim.wheelBase.failWritesOfCode(Command::RequestAnalogSettings);
+    const CliRun result = run({"update", writeImage(dir, QByteArray(100, 'x'))});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, QString("quorvane-cli: the update was not started: reading the analog "
+                                 "settings failed\n"));
+    QVERIFY(sim.wheelBase.receivedWithCode(Command::StartBootloader).empty());
+    QVERIFY(!sim.wheelBase.inBootloader());
+}
+
+void CliUpdateTest::backupAlone()
+{
+    SimulatedDevice sim;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("set");
+    const CliRun result = run({"backup", folder});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QString("Backed up 4 profiles, the analog and the hardware settings in "
+                                 "%1.\n")
+                             .arg(QDir::toNativeSeparators(folder)));
+    DeviceBackup backup;
+    QString why;
+    QVERIFY2(readBackupSet(folder, backup, why), qPrintable(why));
+    QCOMPARE(int(backup.profiles.size()), 4);
+    QCOMPARE(run({"backup"}).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(CliUpdateTest)

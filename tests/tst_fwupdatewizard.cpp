@@ -1,3 +1,5 @@
+#include "commands.h"
+#include "devicebackup.h"
 #include "firmwareupload.h"
 #include "fwupdatewizard.h"
 #include "fwupdatewizard_pages.h"
@@ -9,10 +11,13 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 using Fault = VirtualWheelBase::BootloaderFault;
 using Variant = fwupdatewizard::Variant;
@@ -46,6 +51,12 @@ enum class ImageFile
     Missing,
 };
 
+enum class DeviceState
+{
+    Operating,
+    InBootloader,
+};
+
 // The wizard on a virtual wheel base in operating mode, its timers held so
 // the test moves virtual time and fires them.
 struct WizardFixture
@@ -58,12 +69,21 @@ struct WizardFixture
     std::unique_ptr<fwupdatewizard> wizard;
     qint64 searchingForMs = 0;
 
-    explicit WizardFixture(ImageFile file = ImageFile::Good)
+    explicit WizardFixture(ImageFile file = ImageFile::Good,
+                           DeviceState state = DeviceState::Operating)
     {
         imagePath = dir.filePath("fw.bootloadable");
         if (file != ImageFile::Missing)
             writeFile(dir, "fw.bootloadable", file == ImageFile::Good ? image : QByteArray());
-        connected = sim.openAndClear();
+        // As the main window leaves it: connected, the last status known.
+        connected = sim.openAndClear() && askQuorvaneStatusNew();
+        if (state == DeviceState::InBootloader) {
+            // An earlier update stopped halfway: the tool found no device since.
+            sendCommand(Command::StartBootloader);
+            sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
+            connected = false;
+        }
+        sim.wheelBase.clearReceivedReports();
         wizard = std::make_unique<fwupdatewizard>(Variant::Normal, imagePath);
         for (QTimer *timer : wizard->findChildren<QTimer *>())
             timer->installEventFilter(&hold);
@@ -79,6 +99,10 @@ struct WizardFixture
     bool buttonUsable(QWizard::WizardButton which) const
     {
         return button(which)->isVisible() && button(which)->isEnabled();
+    }
+    fwupdatewizard_intropage *introPage() const
+    {
+        return static_cast<fwupdatewizard_intropage *>(wizard->page(fwupdatewizard::IntroPageId));
     }
     fwupdatewizard_waitforupdatemode *waitPage() const
     {
@@ -135,7 +159,12 @@ class FwUpdateWizardTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
     void updatesToTheNewVersion();
+    void failedReadStopsTheUpdateBeforeItStarts();
+    void updatesADeviceLeftInItsBootloader();
+    void restoreIsOfferedOnceWhenProfilesWereLost();
     void lateBootloaderTurnsTheErrorGreen();
     void goingBackStopsTheSearch();
     void uploadFailures_data();
@@ -149,6 +178,16 @@ private slots:
     void demoSetsVersionAndBootloaderFault();
 };
 
+void FwUpdateWizardTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void FwUpdateWizardTest::init()
+{
+    QDir(backupsRoot()).removeRecursively();
+}
+
 void FwUpdateWizardTest::updatesToTheNewVersion()
 {
     WizardFixture f;
@@ -157,9 +196,23 @@ void FwUpdateWizardTest::updatesToTheNewVersion()
     QVERIFY(!f.find<QLabel>("mustUpdateLabel")->isVisible());
     QVERIFY(f.text("imageNoteLabel").contains(f.imagePath));
     QVERIFY(!f.button(QWizard::BackButton)->isVisible());
+    const QString folder = f.introPage()->backupFolder();
+    QVERIFY2(folder.startsWith(backupsRoot() + "/") && folder.endsWith("-fw0.9.2"),
+             qPrintable(folder));
+    QVERIFY(f.text("backupLabel").contains(folder));
     snapshot(f.wizard.get(), "intro-normal");
 
+    // The backup is written before the device is told to leave operating mode.
+    int reportsBeforeCommand99 = -1;
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::StartBootloader && QFile::exists(folder + "/backup.ini"))
+            reportsBeforeCommand99 = int(f.sim.wheelBase.receivedReports().size()) - 1;
+    });
     f.clickNext();
+    f.sim.wheelBase.setOnReportReceived(nullptr);
+    QVERIFY(reportsBeforeCommand99 > 8); // status, 4 profiles twice, hardware, analog
+    for (const char *file : {"quorvaneprofiles.ini", "analogsettings.ini", "hardware.ini"})
+        QVERIFY2(QFile::exists(folder + "/" + file), file);
     QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::WaitPageId));
     QCOMPARE(f.startBootloaderCommands(), 1);
     QCOMPARE(f.text("searchLabel"), QString("Searching for Quorvane in Firmware Upgrade Mode. This "
@@ -217,6 +270,53 @@ void FwUpdateWizardTest::updatesToTheNewVersion()
     QCOMPARE(deviceStatus.fwMajor, uint8_t(0));
     QCOMPARE(deviceStatus.fwMinor, uint8_t(9));
     QCOMPARE(deviceStatus.fwBuild, uint8_t(3));
+}
+
+void FwUpdateWizardTest::failedReadStopsTheUpdateBeforeItStarts()
+{
+    WizardFixture f;
+    int reads = 0;
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::RequestProfileData && ++reads == 5)
+            f.sim.wheelBase.unplug();
+    });
+    f.clickNext();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::IntroPageId));
+    QCOMPARE(f.text("problemLabel"),
+             QString("The update was not started: reading profile 2 of 4 failed."));
+    QCOMPARE(f.startBootloaderCommands(), 0);
+    QVERIFY(!QDir(f.introPage()->backupFolder()).exists());
+    snapshot(f.wizard.get(), "intro-backup-failed");
+
+    // Still unplugged: refused again, not waved through for want of a device.
+    f.sim.wheelBase.setOnReportReceived(nullptr);
+    f.clickNext();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::IntroPageId));
+    QCOMPARE(f.startBootloaderCommands(), 0);
+
+    // Plugged in again, the next try backs up and goes on.
+    f.sim.wheelBase.replug();
+    f.clickNext();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::WaitPageId));
+    QVERIFY(QFile::exists(f.introPage()->backupFolder() + "/backup.ini"));
+    QCOMPARE(f.startBootloaderCommands(), 1);
+}
+
+// After a failed update the device waits in its boot loader; the update can
+// be run again, without a backup, as there are no settings to read.
+void FwUpdateWizardTest::updatesADeviceLeftInItsBootloader()
+{
+    WizardFixture f(ImageFile::Good, DeviceState::InBootloader);
+    QVERIFY(f.introPage()->backupFolder().isEmpty());
+    QVERIFY(f.text("backupLabel").startsWith("No Quorvane is connected in operating mode"));
+    f.clickNext();
+    QCOMPARE(f.startBootloaderCommands(), 0);
+    f.searchFor(5000);
+    f.clickNext();
+    f.clickNext();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::SuccessPageId));
+    QCOMPARE(f.sim.wheelBase.receivedImage(), f.image);
+    QVERIFY(!QDir(backupsRoot()).exists());
 }
 
 void FwUpdateWizardTest::lateBootloaderTurnsTheErrorGreen()
@@ -435,6 +535,60 @@ void FwUpdateWizardTest::updateButtonAsksForAnImageWhenNoneShips()
     button->click();
     QCOMPARE(wizardImage, chosen);
     QVERIFY(!f.window->isVisible());
+}
+
+// The device came back from an update with the safe profile alone: the
+// next start offers the backup taken before it, once.
+void FwUpdateWizardTest::restoreIsOfferedOnceWhenProfilesWereLost()
+{
+    DeviceBackup backup;
+    std::unique_ptr<WindowFixture> f = std::make_unique<WindowFixture>();
+    VirtualWheelBase &device = f->sim.wheelBase;
+    device.settings.working.profiles[2].dxspringgain = 37;
+    device.settings.working.analog.axes[1] = AnalogAxisEntry{5, 1, 10, 20};
+    const SettingsImage before = device.settings.working;
+    QString why;
+    QVERIFY(askQuorvaneStatusNew() && readDeviceBackup(backup, why));
+    QVERIFY(writeBackupSet(
+        backup,
+        backupsRoot() + '/' + backupFolderName(QDateTime::currentDateTime().addSecs(-600), 0, 9, 2),
+        why));
+    device.settings.setProfileCount(1);
+    device.settings.working.analog = AnalogSettings();
+    device.settings.working.hardware.encoderCpr = 4096;
+
+    int offers = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible() && box->objectName() == "restoreBackupMessageBox") {
+                ++offers;
+                QVERIFY(box->text().startsWith("The Quorvane now holds 1 profile(s)."));
+                snapshot(box, "restore-offer");
+                box->button(QMessageBox::Yes)->click();
+            }
+        }
+    });
+    answer.start(5);
+    f->window->show();
+    f->startUp();
+    QCOMPARE(offers, 1);
+    QCOMPARE(device.settings.working.profileCount, before.profileCount);
+    for (int i = 0; i < before.profileCount; ++i)
+        QVERIFY(std::memcmp(&device.settings.working.profiles[size_t(i)],
+                            &before.profiles[size_t(i)], sizeof(ProfileRecord)) == 0);
+    QVERIFY(std::memcmp(&device.settings.working.analog, &before.analog, sizeof before.analog) ==
+            0);
+    QCOMPARE(device.settings.working.hardware.encoderCpr, 4096u);
+    QCOMPARE(int(profileList.size()), int(before.profileCount)); // the window read them afresh
+
+    // The next start, with profiles lost again, offers nothing.
+    f.reset();
+    f = std::make_unique<WindowFixture>();
+    f->sim.wheelBase.settings.setProfileCount(1);
+    f->startUp();
+    QCOMPARE(offers, 1);
 }
 
 // The demo's control window: a person sets the version the virtual firmware

@@ -1,5 +1,6 @@
 #include "fwupdatewizard_pages.h"
 
+#include "devicebackup.h"
 #include "devicelink.h"
 #include "firmwareimage.h"
 #include "firmwareupload.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 
 namespace {
@@ -58,9 +60,54 @@ void fwupdatewizard_intropage::initializePage()
         QStringLiteral("This is an offline update: the firmware is uploaded from the file "
                        "<i>%1</i>.")
             .arg(updateWizard()->imagePath().toHtmlEscaped()));
-    ui->backupLabel->setVisible(!ui->backupLabel->text().isEmpty());
+    // Named now, so the page can say where it goes; taken on Next.
+    if (connected && folder.isEmpty())
+        folder = backupsRoot() + QLatin1Char('/') +
+                 backupFolderName(QDateTime::currentDateTime(), deviceStatus.fwMajor,
+                                  deviceStatus.fwMinor, deviceStatus.fwBuild);
+    if (folder.isEmpty())
+        ui->backupLabel->setText(
+            QStringLiteral("No Quorvane is connected in operating mode, so no backup of its "
+                           "settings can be taken. A Quorvane already in Firmware Upgrade Mode "
+                           "is updated as it is."));
+    else if (!backupTaken)
+        ui->backupLabel->setText(
+            QStringLiteral("Before the Quorvane enters firmware upgrade mode, its profiles, "
+                           "analog settings and hardware settings are saved in <i>%1</i>.")
+                .arg(QDir::toNativeSeparators(folder).toHtmlEscaped()));
     ui->problemLabel->clear();
     ui->problemLabel->hide();
+}
+
+void fwupdatewizard_intropage::refuse(const QString &text)
+{
+    ui->problemLabel->setText(text);
+    ui->problemLabel->show();
+}
+
+bool fwupdatewizard_intropage::takeBackup()
+{
+    // A read that failed before dropped the connection: every try starts afresh.
+    if (!connected)
+        connected = openDevice();
+    DeviceBackup backup;
+    QString why;
+    if (!readDeviceBackup(backup, why)) {
+        refuse(QStringLiteral("The update was not started: %1.").arg(why.toHtmlEscaped()));
+        return false;
+    }
+    if (!writeBackupSet(backup, folder, why)) {
+        refuse(QStringLiteral("The update was not started: the backup could not be saved (%1).")
+                   .arg(why.toHtmlEscaped()));
+        return false;
+    }
+    qCInfo(lcUpdate).noquote() << "settings backed up in" << folder;
+    backupTaken = true;
+    ui->backupLabel->setText(
+        QStringLiteral("The profiles, analog settings and hardware settings were saved in "
+                       "<i>%1</i>.")
+            .arg(QDir::toNativeSeparators(folder).toHtmlEscaped()));
+    return true;
 }
 
 bool fwupdatewizard_intropage::validatePage()
@@ -72,10 +119,12 @@ bool fwupdatewizard_intropage::validatePage()
     QString problem;
     if (!loadFirmwareImage(updateWizard()->imagePath(), image, problem)) {
         qCWarning(lcUpdate).noquote() << "firmware image refused:" << problem;
-        ui->problemLabel->setText(uploadOutcomeText(UploadOutcome::ImageUnusable));
-        ui->problemLabel->show();
+        refuse(uploadOutcomeText(UploadOutcome::ImageUnusable));
         return false;
     }
+    ui->problemLabel->hide();
+    if (!folder.isEmpty() && !backupTaken && !takeBackup())
+        return false;
     updateWizard()->setImage(image);
     return true;
 }

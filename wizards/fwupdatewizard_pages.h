@@ -14,8 +14,9 @@ class fwupdatewizard_successpage;
 
 // The firmware update wizard's pages, in the order the user meets them.
 
-// What the update does, in the normal or the compulsory wording. Next checks
-// the image before anything is sent to the device.
+// What the update does, in the normal or the compulsory wording, and where
+// the backup goes. Next checks the image and takes the backup before anything
+// is sent that leaves operating mode; a failure of either stops the update.
 class fwupdatewizard_intropage : public QWizardPage
 {
     Q_OBJECT
@@ -27,9 +28,16 @@ public:
     void initializePage() override;
     bool validatePage() override;
 
+    // Where the backup goes; empty when no device in operating mode was there to back up.
+    const QString &backupFolder() const { return folder; }
+
 private:
     fwupdatewizard *updateWizard() const;
+    bool takeBackup();
+    void refuse(const QString &text);
     Ui::fwupdatewizard_intropage *ui;
+    QString folder;
+    bool backupTaken = false;
 };
 
 // Tells the device to start its boot loader and looks for it every 5 s;
