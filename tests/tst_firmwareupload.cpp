@@ -65,6 +65,7 @@ private slots:
     void checksum();
     void imageFile_data();
     void imageFile();
+    void strayImageInTheCurrentFolderIsIgnored();
     void wholeUpload();
     void failures_data();
     void failures();
@@ -152,6 +153,20 @@ void FirmwareUploadTest::imageFile()
         QCOMPARE(image, QByteArray("untouched"));
         QVERIFY2(problem.contains(path), qPrintable(problem));
     }
+}
+
+void FirmwareUploadTest::strayImageInTheCurrentFolderIsIgnored()
+{
+    // Started from a folder that happens to hold a file of the image's name.
+    QTemporaryDir dir;
+    QFile stray(dir.filePath(kFirmwareImageName));
+    QVERIFY(stray.open(QIODevice::WriteOnly) && stray.write("not ours") == 8);
+    stray.close();
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QString found = shippedFirmwareImage();
+    QDir::setCurrent(started);
+    QCOMPARE(found, QString()); // nothing ships beside the test program
 }
 
 void FirmwareUploadTest::wholeUpload()
