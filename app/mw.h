@@ -45,6 +45,7 @@ public:
     QPointer<QDialog> reorderDialog;
     QPointer<QDialog> kelvaConfigDialog;
     QPointer<QDialog> motorWizard;
+    QPointer<QDialog> diagnosisDialog;
 
 public slots:
     void statusUpdate();
@@ -64,6 +65,7 @@ private slots:
     void on_downloadeventlogpushButton_clicked();
     void on_setverbositypushButton_clicked();
     void on_RestartEverythingFromScratchButton_clicked();
+    void on_diagnosepushButton_clicked(); // diagnosis/diagnosisdialog.cpp
 
     // Setting controls (settingcontrols.cpp)
     void on_SteeringAngleSpinBox_editingFinished();

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "devicedata.h"
 #include "devicelink.h"
+#include "devicesnapshot.h"
 #include "eventlog.h"
 #include "profilefields.h"
 #include "profiletransfer.h"
@@ -11,9 +12,12 @@
 #include "status.h"
 #include "statusreport.h"
 #include "statustexts.h"
+#include "supportreport.h"
+#include "toolversion.h"
 
 #include <QJsonDocument>
 #include <QTextStream>
+#include <climits>
 
 namespace {
 using CommandHandler = int (*)(const CliRequest &, QTextStream &, QTextStream &);
@@ -182,6 +186,50 @@ int verbosityCommand(const CliRequest &request, QTextStream &out, QTextStream &e
     return CliOk;
 }
 
+// The device's state, every profile, the settings blocks and, when asked
+// for, the event log. 0 when all was read, otherwise the exit status.
+int readForDiagnosis(bool withEventLog, QTextStream &err, DiagnosisSnapshot &snapshot)
+{
+    if (!readDeviceSnapshot(shippedFirmwareVersion(), snapshot))
+        return deviceLost(err, QStringLiteral("reading its state"));
+    if (withEventLog && !downloadEventLogInto(snapshot))
+        return deviceLost(err, QStringLiteral("downloading its event log"));
+    return CliOk;
+}
+
+int diagnoseCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    DiagnosisSnapshot snapshot;
+    if (const int failed = readForDiagnosis(request.eventLog, err, snapshot))
+        return failed;
+    const QVector<Finding> findings = diagnose(snapshot);
+    if (request.json)
+        printJson(out, QJsonObject{{"summary", findingsSummary(findings)},
+                                   {"eventLogIncluded", bool(snapshot.eventLog)},
+                                   {"findings", findingsJson(findings)}});
+    else
+        out << findingsText(findings);
+    return CliOk;
+}
+
+// Support wants everything, so the report always holds the event log.
+int reportCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    DiagnosisSnapshot snapshot;
+    if (const int failed = readForDiagnosis(true, err, snapshot))
+        return failed;
+    const QVector<Finding> findings = diagnose(snapshot);
+    const QString path = request.arguments.value(0);
+    QString error;
+    if (!writeSupportReport(
+            path, supportReportJson(snapshot, findings, QDateTime::currentDateTime()), error)) {
+        err << "quorvane-cli: " << error << "\n";
+        return CliUsageError;
+    }
+    out << "Support report written to " << path << " (" << findingsSummary(findings) << ")\n";
+    return CliOk;
+}
+
 bool isNumber(const QString &text, uint limit)
 {
     bool ok = false;
@@ -189,11 +237,13 @@ bool isNumber(const QString &text, uint limit)
     return ok && value <= limit;
 }
 
+constexpr uint kTextArgument = UINT_MAX;
+
 struct CommandEntry
 {
     const char *name;
     const char *argumentName; // nullptr: none
-    uint argumentLimit;       // largest value the argument may take
+    uint argumentLimit;       // largest value the argument may take; kTextArgument: any text
     CommandHandler handler;
     const char *help;
 };
@@ -208,6 +258,10 @@ const CommandEntry kCommands[] = {
     {"eventlog", nullptr, 0, eventlogCommand, "the device's event log, oldest first"},
     {"verbosity", "LEVEL", kVerbosityLevelCount - 1, verbosityCommand,
      "what the device logs: 0 normal, 1 effect creation, 2 effect values"},
+    {"diagnose", nullptr, 0, diagnoseCommand,
+     "what is wrong and what to try (--eventlog: read the event log too)"},
+    {"report", "FILE", kTextArgument, reportCommand,
+     "write a support report (JSON, event log included) to FILE"},
 };
 
 const CommandEntry *findCommand(const QString &name)
@@ -235,6 +289,7 @@ QString cliUsage()
                        "  --simulate        use the virtual wheel base instead of USB\n"
                        "  --device VID:PID  USB vendor and product id in hex (default %1)\n"
                        "  --json            print one JSON object\n"
+                       "  --eventlog        diagnose: read the device's event log too\n"
                        "  --verbose         print the device link's diagnostic lines on stderr\n")
             .arg(formatDeviceIds(DeviceIds().vendorId, DeviceIds().productId));
     return text;
@@ -251,6 +306,8 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
             request.verbose = true;
         } else if (argument == QLatin1String("--json")) {
             request.json = true;
+        } else if (argument == QLatin1String("--eventlog")) {
+            request.eventLog = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             request.help = true;
         } else if (argument == QLatin1String("--device") ||
@@ -284,7 +341,8 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
         return entry->argumentName
                    ? QStringLiteral("%1 wants %2").arg(request.command, entry->argumentName)
                    : QStringLiteral("%1 takes no argument").arg(request.command);
-    if (wanted && !isNumber(request.arguments[0], entry->argumentLimit))
+    if (wanted && entry->argumentLimit != kTextArgument &&
+        !isNumber(request.arguments[0], entry->argumentLimit))
         return QStringLiteral("%1 wants a number from 0 to %2 for %3")
             .arg(request.command)
             .arg(entry->argumentLimit)
@@ -299,6 +357,7 @@ int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
         err << "quorvane-cli: unknown command " << request.command << "\n";
         return CliUsageError;
     }
+    setToolVersion();
     if (!openDevice()) {
         err << "quorvane-cli: no wheel base found (looked for USB id " << deviceIdText() << ")\n";
         return CliDeviceError;
