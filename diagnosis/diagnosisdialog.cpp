@@ -10,13 +10,19 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
+#include <QTextDocument>
+#include <QUrl>
 
 namespace {
 constexpr int kIconSize = 32;
-const char *const kFindingRowName = "findingRow";
+
+// The severity icons, as the document's images.
+QUrl severityImage(Severity severity)
+{
+    return QUrl(QStringLiteral("severity:") + severityName(severity));
+}
 
 QStyle::StandardPixmap severityIcon(Severity severity)
 {
@@ -31,13 +37,21 @@ QStyle::StandardPixmap severityIcon(Severity severity)
     return QStyle::SP_MessageBoxInformation;
 }
 
-QString rowHtml(const QString &title, const QString &explanation, const QString &advice)
+QString rowHtml(const QUrl &image, const QString &title, const QString &explanation,
+                const QString &advice)
 {
-    QString html =
+    QString text =
         QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), explanation.toHtmlEscaped());
     if (!advice.isEmpty())
-        html += QStringLiteral("<br><i>What to do:</i> %1").arg(advice.toHtmlEscaped());
-    return html;
+        text += QStringLiteral("<br><i>What to do:</i> %1").arg(advice.toHtmlEscaped());
+    return QStringLiteral("<table cellpadding=\"3\" width=\"100%\"><tr>"
+                          "<td valign=\"top\" width=\"%1\">"
+                          "<img src=\"%2\" width=\"%3\" height=\"%3\"></td>"
+                          "<td valign=\"top\">%4</td></tr></table>")
+        .arg(kIconSize + 8)
+        .arg(image.toString())
+        .arg(kIconSize)
+        .arg(text);
 }
 
 void setStatus(QLabel *label, const QString &text, LabelColour colour)
@@ -67,33 +81,10 @@ void DiagnosisDialog::showFindings()
 {
     findings = diagnose(snapshot);
 
-    QWidget *container = ui->findingsContainer;
-    const auto oldRows = container->findChildren<QWidget *>(QLatin1String(kFindingRowName),
-                                                            Qt::FindDirectChildrenOnly);
-    qDeleteAll(oldRows);
-
-    auto addRow = [&](QStyle::StandardPixmap icon, const QString &html) {
-        auto *row = new QWidget(container);
-        row->setObjectName(QLatin1String(kFindingRowName));
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 6);
-        auto *iconLabel = new QLabel(row);
-        iconLabel->setPixmap(style()->standardIcon(icon).pixmap(kIconSize, kIconSize));
-        iconLabel->setAlignment(Qt::AlignTop);
-        auto *textLabel = new QLabel(html, row);
-        textLabel->setObjectName(QStringLiteral("findingText"));
-        textLabel->setTextFormat(Qt::RichText);
-        textLabel->setWordWrap(true);
-        textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layout->addWidget(iconLabel);
-        layout->addWidget(textLabel, 1);
-        // Before the spacer that keeps the rows at the top.
-        ui->findingsLayout->insertWidget(ui->findingsLayout->count() - 1, row);
-    };
-
+    QString html;
     for (const Finding &finding : findings)
-        addRow(severityIcon(finding.severity),
-               rowHtml(finding.title, finding.explanation, finding.advice));
+        html += rowHtml(severityImage(finding.severity), finding.title, finding.explanation,
+                        finding.advice);
     if (findings.isEmpty()) {
         QString text = QStringLiteral("The wheel base is operational and reports no E-stop, no "
                                       "drive faults and nothing wrong with its settings or "
@@ -101,9 +92,15 @@ void DiagnosisDialog::showFindings()
         if (!snapshot.eventLog)
             text += QStringLiteral(" Its event log has not been read: \"Download the event log "
                                    "too\" adds what it recorded earlier.");
-        addRow(QStyle::SP_MessageBoxInformation,
-               rowHtml(QStringLiteral("Nothing wrong found"), text, QString()));
+        html = rowHtml(severityImage(Severity::Note), QStringLiteral("Nothing wrong found"), text,
+                       QString());
     }
+    ui->findingsBrowser->setHtml(html);
+    // Setting the text drops the document's images.
+    QTextDocument *document = ui->findingsBrowser->document();
+    for (Severity severity : {Severity::Problem, Severity::Warning, Severity::Note})
+        document->addResource(QTextDocument::ImageResource, severityImage(severity),
+                              style()->standardIcon(severityIcon(severity)).pixmap(kIconSize));
 
     QString summary = findings.isEmpty()
                           ? findingsSummary(findings)
