@@ -1,9 +1,12 @@
 #include "commands.h"
 #include "diagnosisdialog.h"
 #include "eventlog.h"
+#include "simcontrolwindow.h"
 #include "toolpaths.h"
 #include "windowfixture.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -69,6 +72,7 @@ private slots:
     void downloadsTheEventLogWithProgress();
     void eventLogDownloadThatFails();
     void savesTheSupportReport();
+    void explainsEverythingTheDemoCanSet();
     void offersTheReportInTheDocumentsFolder();
 
 private:
@@ -222,6 +226,56 @@ void DiagnosisDialogTest::savesTheSupportReport()
     QVERIFY(labelText(dialog, "reportStatusLabel").startsWith("Could not write " + unwritable));
     QCOMPARE(dialog->findChild<QLabel *>("reportStatusLabel")->styleSheet(),
              QString("QLabel { color: red;}"));
+}
+
+// The demo's control window plays the hardware: whatever a person sets there
+// (E-stop, each drive fault, each operating mode) the diagnosis explains.
+void DiagnosisDialogTest::explainsEverythingTheDemoCanSet()
+{
+    WindowFixture f;
+    f.startUp();
+    SimControlWindow control(f.sim.wheelBase);
+    DiagnosisDialog *dialog = openDiagnosis(f);
+    auto *checkAgain = dialog->findChild<QPushButton *>("checkAgainButton");
+    auto look = [&] {
+        f.passes(1);
+        checkAgain->click();
+        return keys(dialog);
+    };
+
+    auto *estop = control.findChild<QPushButton *>("estopButton");
+    estop->click();
+    QCOMPARE(look(), QStringList({"estop-pressed"}));
+    estop->click();
+    QCOMPARE(look(), QStringList());
+
+    const QList<QCheckBox *> faultBoxes =
+        control.findChildren<QCheckBox *>(QRegularExpression("^faultCheckBox_"));
+    QCOMPARE(faultBoxes.size(), SimControlWindow::kFaultBitCount);
+    for (QCheckBox *box : faultBoxes) {
+        box->click();
+        const QStringList found = look();
+        QVERIFY2(found.size() == 1 && found[0].startsWith("fault-"),
+                 qPrintable(box->text() + ": " + found.join(' ')));
+        box->click();
+    }
+    control.findChild<QCheckBox *>("faultCheckBox_0x0040")->click();
+    control.findChild<QCheckBox *>("faultCheckBox_0x0080")->click();
+    QCOMPARE(look(), QStringList({"fault-overvoltage-threshold"}));
+    control.findChild<QCheckBox *>("faultCheckBox_0x0040")->click();
+    control.findChild<QCheckBox *>("faultCheckBox_0x0080")->click();
+
+    auto *modes = control.findChild<QComboBox *>("modeComboBox");
+    for (int index = 0; index < modes->count(); ++index) {
+        modes->setCurrentIndex(index);
+        const int mode = modes->itemData(index).toInt();
+        const QStringList found = look();
+        if (mode == kOperationalMode)
+            QCOMPARE(found, QStringList());
+        else
+            QVERIFY2(found.contains(QString("mode-%1").arg(mode)),
+                     qPrintable(modes->itemText(index) + ": " + found.join(' ')));
+    }
 }
 
 void DiagnosisDialogTest::offersTheReportInTheDocumentsFolder()
