@@ -122,6 +122,14 @@ void DiagnosisDialog::on_checkAgainButton_clicked()
 
 void DiagnosisDialog::on_downloadEventLogButton_clicked()
 {
+    // The device is not asked anything while it writes or reads its flash.
+    if (flashBusy) {
+        setStatus(ui->eventLogStatusLabel,
+                  QStringLiteral("The wheel base is busy with its flash memory; try again in a "
+                                 "few seconds."),
+                  LabelColour::Orange);
+        return;
+    }
     ui->downloadEventLogButton->setEnabled(false);
     ui->eventLogStatusLabel->hide();
     ui->eventLogProgressBar->setValue(0);

@@ -186,12 +186,22 @@ void DiagnosisDialogTest::eventLogDownloadThatFails()
     WindowFixture f;
     f.startUp();
     DiagnosisDialog *dialog = openDiagnosis(f);
+    auto *download = dialog->findChild<QPushButton *>("downloadEventLogButton");
+
+    // Not while the device saves its settings.
+    flashBusy = true;
+    f.sim.wheelBase.clearReceivedReports();
+    download->click();
+    flashBusy = false;
+    QVERIFY(f.sim.wheelBase.receivedReports().empty());
+    QVERIFY(labelText(dialog, "eventLogStatusLabel").startsWith("The wheel base is busy"));
+
     int pages = 0;
     f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
         if (report.code() == Command::RequestEventLogPage && pages++ == 30)
             f.sim.wheelBase.unplug();
     });
-    dialog->findChild<QPushButton *>("downloadEventLogButton")->click();
+    download->click();
 
     QCOMPARE(labelText(dialog, "eventLogStatusLabel"),
              QString("The event log could not be read: the wheel base stopped answering."));
