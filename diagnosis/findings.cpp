@@ -341,7 +341,7 @@ const Rule kRules[] = {
     {"mode-4", W, "Turn the wheel to find the index point",
      MODE_TEXT ": it waits for the wheel to be turned so that it can find the encoder's index "
                "point.",
-     "Turn the wheel slowly by hand until the state changes to \"Operational\".", modeIs<4>},
+     "Turn the wheel slowly by hand until the operating mode changes.", modeIs<4>},
     {"mode-5", P, "The controller cannot reach the drive",
      MODE_TEXT ": the controller cannot reach the servo drive and keeps trying.",
      "Check that the drive has power and that " DRIVE_CABLE
@@ -441,8 +441,8 @@ const Rule kRules[] = {
      driveFault<0x0010>},
     {"fault-over-temperature", P, "The drive or the motor is too hot",
      "The drive reports \"Over Temperature!\".",
-     "Let the motor and drive cool down with the wheel base switched off. Keep their air vents "
-     "free, and lower the overall strength if it happens again in long sessions.",
+     "Let the motor and drive cool down with the wheel base switched off. Make sure air "
+     "can flow around them, and lower the overall strength if it happens again in long sessions.",
      driveFault<0x0020>},
     {"fault-program", P, "The drive reports a program fault",
      "The drive reports \"Program Fault!\".", POWER_CYCLE " If it comes back, " SUPPORT,
