@@ -2,12 +2,14 @@
 
 #include "deviceids.h"
 #include "profilefields.h"
+#include "profilefile.h"
 #include "settingsreport.h"
 #include "statusreport.h"
 
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QSysInfo>
+#include <algorithm>
 
 namespace {
 constexpr int kTextWidth = 78;
@@ -89,6 +91,8 @@ QJsonObject deviceSection(const DiagnosisSnapshot &snapshot)
     };
 }
 
+// Every record, the safe profile 0 included; and the user's profiles as an
+// export writes them, so support can import them as they are.
 QJsonObject profilesSection(const DiagnosisSnapshot &snapshot)
 {
     QJsonArray records;
@@ -97,7 +101,11 @@ QJsonObject profilesSection(const DiagnosisSnapshot &snapshot)
         records.append(
             QJsonObject{{"decoded", profileJson(int(index), record)}, {"raw", hex(record)}});
     }
-    return QJsonObject{{"records", records}};
+    const size_t end = std::min<size_t>(snapshot.status.profileCount, snapshot.profiles.size());
+    const std::vector<ProfileRecord> userProfiles(
+        snapshot.profiles.begin() + std::min<size_t>(1, end), snapshot.profiles.begin() + end);
+    return QJsonObject{{"records", records},
+                       {"profileFile", QString::fromUtf8(profileFileText(userProfiles))}};
 }
 
 QJsonValue eventLogSection(const DiagnosisSnapshot &snapshot)

@@ -1,5 +1,7 @@
 #include "devicesnapshot.h"
 #include "findings.h"
+#include "profilefields.h"
+#include "profilefile.h"
 #include "simfixture.h"
 #include "supportreport.h"
 #include "toolversion.h"
@@ -371,6 +373,8 @@ void DiagnosisTest::supportReportFromVirtualWheelBase()
     wheelBase.settings.working.analog.axes[6] = {13, 1, 7, 65000};
     ProfileRecord gt3 = wheelBase.settings.working.profiles[2];
     gt3.bumbstoprange = -15;
+    gt3.dxdampinggain = int8_t(200);
+    setProfileName(gt3, "GT3 (wet), 50/50");
     wheelBase.settings.writeProfile(2, gt3);
     QVERIFY(sim.openAndClear());
 
@@ -446,8 +450,26 @@ void DiagnosisTest::supportReportFromVirtualWheelBase()
     QCOMPARE(profileBytes.size(), int(sizeof record));
     std::memcpy(&record, profileBytes.constData(), sizeof record);
     QCOMPARE(int(record.bumbstoprange), -15);
-    QCOMPARE(profiles[2].toObject()["decoded"].toObject()["name"].toString(), QString("GT3"));
+    QCOMPARE(profiles[2].toObject()["decoded"].toObject()["name"].toString(),
+             QString("GT3 (wet), 50/50"));
     QCOMPARE(profiles[2].toObject()["decoded"].toObject()["bumbstoprange"].toInt(), -15);
+
+    // The user's profiles as the profile file holds them: they import as they are.
+    const QByteArray profileFile = report["profiles"].toObject()["profileFile"].toString().toUtf8();
+    QTemporaryDir dir;
+    QFile saved(dir.filePath("profiles.ini"));
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    saved.write(profileFile);
+    saved.close();
+    const ProfileFileContents imported = readProfileFile(saved.fileName());
+    QCOMPARE(int(imported.profiles.size()), 3); // not the safe profile 0
+    QCOMPARE(profileName(imported.profiles[0]), QString("Road car"));
+    const ProfileRecord &wet = imported.profiles[1];
+    QCOMPARE(profileName(wet), QString("GT3 (wet), 50/50"));
+    QCOMPARE(int(wet.bumbstoprange), -15);
+    QCOMPARE(int(uint8_t(wet.dxdampinggain)), 200);
+    QCOMPARE(int(wet.steeringrange), int(gt3.steeringrange));
+    QCOMPARE(profileFileText(imported.profiles), profileFile);
 
     // The event log: the decoded lines follow the raw ring.
     const QJsonObject eventLog = report["eventLog"].toObject();

@@ -230,6 +230,8 @@ void DiagnosisDialogTest::savesTheSupportReport()
              QString("estop-pressed"));
     QCOMPARE(report["device"].toObject()["serial"].toString(), f.sim.wheelBase.usbStrings.serial);
     QCOMPARE(report["profiles"].toObject()["records"].toArray().size(), 4);
+    QVERIFY(report["profiles"].toObject()["profileFile"].toString().contains(
+        "Profile3\\name=\"Drift\""));
 
     const QString unwritable = dir.filePath("missing/report.json");
     QVERIFY(!dialog->saveReportTo(unwritable));
