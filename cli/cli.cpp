@@ -5,6 +5,7 @@
 #include "devicedata.h"
 #include "devicelink.h"
 #include "eventlog.h"
+#include "gamecommands.h"
 #include "profilefields.h"
 #include "profiletransfer.h"
 #include "settingsreport.h"
@@ -196,6 +197,8 @@ struct CommandEntry
     uint argumentLimit;       // largest value the argument may take
     CommandHandler handler;
     const char *help;
+    bool needsDevice = true;
+    QString (*checkArguments)(const CliRequest &) = nullptr; // instead of the number check
 };
 const CommandEntry kCommands[] = {
     {"status", nullptr, 0, statusCommand,
@@ -208,6 +211,11 @@ const CommandEntry kCommands[] = {
     {"eventlog", nullptr, 0, eventlogCommand, "the device's event log, oldest first"},
     {"verbosity", "LEVEL", kVerbosityLevelCount - 1, verbosityCommand,
      "what the device logs: 0 normal, 1 effect creation, 2 effect values"},
+    {"games", "[add EXE PROFILE | remove EXE]", 0, gamesCommand,
+     "list the games linked to profiles, link one, unlink one", false, checkGamesArguments},
+    {"watch", "[--once]", 0, watchCommand,
+     "switch to a game's profile while it runs (--once: apply now and exit)", true,
+     checkWatchArguments},
 };
 
 const CommandEntry *findCommand(const QString &name)
@@ -228,6 +236,8 @@ QString cliUsage()
         QString name = QLatin1String(entry.name);
         if (entry.argumentName)
             name += QLatin1Char(' ') + QLatin1String(entry.argumentName);
+        if (name.size() > 16) // the help on a line of its own
+            name += QLatin1Char('\n') + QString(18, QLatin1Char(' '));
         text += QStringLiteral("  %1 %2\n").arg(name, -16).arg(QLatin1String(entry.help));
     }
     text +=
@@ -235,6 +245,7 @@ QString cliUsage()
                        "  --simulate        use the virtual wheel base instead of USB\n"
                        "  --device VID:PID  USB vendor and product id in hex (default %1)\n"
                        "  --json            print one JSON object\n"
+                       "  --once            watch: apply the game profiles once and exit\n"
                        "  --verbose         print the device link's diagnostic lines on stderr\n")
             .arg(formatDeviceIds(DeviceIds().vendorId, DeviceIds().productId));
     return text;
@@ -251,6 +262,8 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
             request.verbose = true;
         } else if (argument == QLatin1String("--json")) {
             request.json = true;
+        } else if (argument == QLatin1String("--once")) {
+            request.once = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             request.help = true;
         } else if (argument == QLatin1String("--device") ||
@@ -279,6 +292,14 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
     const CommandEntry *entry = findCommand(request.command);
     if (!entry)
         return QStringLiteral("unknown command %1").arg(request.command);
+    if (request.once && entry->handler != watchCommand)
+        return QStringLiteral("--once goes with watch");
+    if (entry->checkArguments) {
+        const QString error = entry->checkArguments(request);
+        if (!error.isEmpty())
+            return error;
+        return request;
+    }
     const int wanted = entry->argumentName ? 1 : 0;
     if (request.arguments.size() != wanted)
         return entry->argumentName
@@ -299,6 +320,8 @@ int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
         err << "quorvane-cli: unknown command " << request.command << "\n";
         return CliUsageError;
     }
+    if (!entry->needsDevice)
+        return entry->handler(request, out, err);
     if (!openDevice()) {
         err << "quorvane-cli: no wheel base found (looked for USB id " << deviceIdText() << ")\n";
         return CliDeviceError;
