@@ -14,17 +14,16 @@ QByteArray lastPathPart(QByteArray path)
     return path.mid(slash + 1);
 }
 
-// Up to `limit` bytes of a small /proc file; empty when it cannot be read.
-QByteArray readSmallFile(const QByteArray &path, int limit)
+// The start of a small /proc file; empty when it cannot be read.
+QByteArray readFileStart(const QByteArray &path)
 {
-    QByteArray bytes(limit, Qt::Uninitialized);
+    char bytes[4096];
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
-    const ssize_t got = ::read(fd, bytes.data(), size_t(limit));
+    const ssize_t got = ::read(fd, bytes, sizeof bytes);
     ::close(fd);
-    bytes.resize(got > 0 ? int(got) : 0);
-    return bytes;
+    return got > 0 ? QByteArray(bytes, int(got)) : QByteArray();
 }
 
 QByteArray readLinkTarget(const QByteArray &path)
@@ -74,14 +73,14 @@ QStringList ProcProcessList::executableNames()
         if (!isProcessId(entry->d_name))
             continue;
         const QByteArray process = rootPath + '/' + entry->d_name + '/';
-        const QByteArray comm = readSmallFile(process + "comm", 64);
+        const QByteArray comm = readFileStart(process + "comm");
         if (comm.isEmpty())
             continue; // gone meanwhile
         QByteArray exePath, firstArgument;
         // Only a name that may be cut costs the two extra reads.
         if (comm.size() - (comm.endsWith('\n') ? 1 : 0) >= kProcNameLimit) {
             exePath = readLinkTarget(process + "exe");
-            const QByteArray commandLine = readSmallFile(process + "cmdline", 4096);
+            const QByteArray commandLine = readFileStart(process + "cmdline");
             firstArgument = commandLine.left(commandLine.indexOf('\0'));
         }
         names << procExecutableName(comm, exePath, firstArgument);
