@@ -75,7 +75,7 @@ void watcherPollOnAList(benchmark::State &state)
         names << processName(i);
     processes.setPretendNames(names);
     ReadySelector selector;
-    GameWatcher watcher(processes, selector);
+    GameWatcher watcher(selector, &processes);
     watcher.setRules(someRules());
     watcher.poll();
     for (auto _ : state)
@@ -106,7 +106,7 @@ void watcherPollOnProcTree(benchmark::State &state)
     }
     ProcProcessList processes(root.path());
     ReadySelector selector;
-    GameWatcher watcher(processes, selector);
+    GameWatcher watcher(selector, &processes);
     watcher.setRules(someRules());
     watcher.poll();
     if (watcher.status().state != GameWatchStatus::InForce)

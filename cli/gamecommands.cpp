@@ -201,7 +201,7 @@ int runGameWatch(bool once, const std::function<void(int)> &select, QTextStream 
     stopRequested = false;
     GameRulesFile rules;
     WatchProfileSelector selector(select);
-    GameWatcher watcher(processList(), selector);
+    GameWatcher watcher(selector);
     Clock &clock = deviceClock();
     qint64 lostAtMs = -1;
 

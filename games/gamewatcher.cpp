@@ -29,7 +29,7 @@ QString gameWatchStatusText(const GameWatchStatus &status, bool autoSwitch, bool
     return QStringLiteral("No linked game is running.");
 }
 
-GameWatcher::GameWatcher(ProcessList &processes, ProfileSelector &selector)
+GameWatcher::GameWatcher(ProfileSelector &selector, ProcessList *processes)
     : processes(processes), selector(selector)
 {
 }
@@ -60,7 +60,7 @@ void GameWatcher::reset()
 void GameWatcher::updateRunningGames(QStringList &events)
 {
     QSet<QString> keys;
-    for (const QString &name : processes.executableNames())
+    for (const QString &name : (processes ? *processes : processList()).executableNames())
         keys.insert(gameKey(name));
 
     for (int i = running.size() - 1; i >= 0; --i) {

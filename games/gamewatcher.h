@@ -60,7 +60,8 @@ QString gameWatchStatusText(const GameWatchStatus &status, bool autoSwitch, bool
 class GameWatcher
 {
 public:
-    GameWatcher(ProcessList &processes, ProfileSelector &selector);
+    // Without a list of its own it reads the installed one (processList()).
+    explicit GameWatcher(ProfileSelector &selector, ProcessList *processes = nullptr);
 
     // Games whose rule is gone count as stopped from the next poll on.
     void setRules(const QVector<GameRule> &rules);
@@ -82,7 +83,7 @@ private:
     void updateRunningGames(QStringList &events);
     void selectByName(const QStringList &names, const QString &profile);
 
-    ProcessList &processes;
+    ProcessList *processes;
     ProfileSelector &selector;
     QVector<GameRule> rules;
     QVector<RunningGame> running; // linked games, in the order they started

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -39,6 +40,7 @@ private slots:
     void checkedEffectIsRecentFor30Seconds();
     void stateLine_data();
     void stateLine();
+    void pretendGames();
 };
 
 void SimControlWindowTest::wheelSliderAndCentre()
@@ -321,6 +323,23 @@ void SimControlWindowTest::stateLine()
         sim.wheelBase.unplug();
     window.refresh();
     QCOMPARE(child<QLabel>(window, "stateLabel")->text(), expected);
+}
+
+void SimControlWindowTest::pretendGames()
+{
+    SimulatedDevice sim;
+    SimControlWindow window(sim.wheelBase);
+    QSignalSpy games(&window, &SimControlWindow::pretendGamesChanged);
+    auto *name = child<QLineEdit>(window, "pretendgamelineEdit");
+    auto *start = child<QPushButton>(window, "pretendgamepushButton");
+
+    name->setText(" acgame.exe, rally ,");
+    start->click();
+    QCOMPARE(games.takeFirst().at(0).toStringList(), QStringList({"acgame.exe", "rally"}));
+    QVERIFY(!name->isEnabled()); // the name running is the name shown
+    start->click();
+    QCOMPARE(games.takeFirst().at(0).toStringList(), QStringList());
+    QVERIFY(name->isEnabled());
 }
 
 QTEST_MAIN(SimControlWindowTest)
