@@ -12,7 +12,10 @@ QStringList programChoices(const QStringList &processNames)
     QSet<QString> seen;
     for (const QString &name : processNames) {
         const QString trimmed = name.trimmed();
-        if (!trimmed.isEmpty() && !seen.contains(trimmed.toLower())) {
+        // A program's file name has no slash; kernel threads ("kworker/0:1") do.
+        if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('/')))
+            continue;
+        if (!seen.contains(trimmed.toLower())) {
             seen.insert(trimmed.toLower());
             choices << trimmed;
         }

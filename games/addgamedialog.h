@@ -35,5 +35,5 @@ private:
     Ui::addgamedialog *ui;
 };
 
-// The names worth offering: one each, without case duplicates, sorted.
+// The names worth offering: programs only, each once whatever its case, sorted.
 QStringList programChoices(const QStringList &processNames);

@@ -169,7 +169,7 @@ bool GameRulesFile::edit(const std::function<void(GameRules &)> &change)
     GameRules rules = before;
     change(rules);
     const bool unchanged = rules.rules == before.rules && rules.autoSwitch == before.autoSwitch;
-    const bool saved = (unchanged && QFileInfo::exists(filePath)) || saveGameRules(filePath, rules);
+    const bool saved = unchanged || saveGameRules(filePath, rules);
     loaded = saved ? rules : loadGameRules(filePath);
     everRead = true;
     readStamp = fileStamp();
