@@ -5,6 +5,7 @@
 #include "devicelink.h"
 #include "eventlog.h"
 #include "eventlogwindow.h"
+#include "profilemanagement.h"
 #include "settingtexts.h"
 #include "statustexts.h"
 #include "toolversion.h"
@@ -68,7 +69,7 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     wheelImage = QPixmap(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"));
 
     ui->profilenamelineEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[A-Za-z0-9_()/ -]+")), ui->profilenamelineEdit));
+        QRegularExpression(QLatin1String(kProfileNamePattern)), ui->profilenamelineEdit));
 
     // The choices have one source, shared with the command-line tool.
     ui->torque_lpf_comboBox->addItems(torqueBandwidthItems());
@@ -78,6 +79,10 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     includedFirmwarePath = QApplication::applicationDirPath() + QStringLiteral("/VERSION");
     qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
     includedFirmware = readIncludedFirmwareVersion(includedFirmwarePath);
+
+    // A game's profile is chosen as a person chooses it in the profile box.
+    ui->gameprofilesgroupBox->setSelectProfile(
+        [this](int index) { on_selectprofilecomboBox_currentIndexChanged(index); });
 }
 
 MW::~MW()

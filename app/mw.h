@@ -36,6 +36,8 @@ public:
     bool unsafeToApply = false;
     int peakingNotchCache[3] = {0, 0, 0}; // attenuation, Q and centre-frequency codes
     int lastSelectedIndex = -1;
+    int shownActiveProfile = -1;  // the profile the controls were last filled from
+    QString lastProfileFilePath;  // where the profile file dialogs open next
     FirmwareVersion includedFirmware; // the image shipped beside the tool
     QString includedFirmwarePath;
 
@@ -57,6 +59,10 @@ public slots:
     void flash_delay_elapsed();
     void loadSaveIndicatorTimeout();
 
+    // The profile file buttons without their file dialogs (profilefileslots.cpp).
+    void exportProfilesTo(const QString &path);
+    void importProfilesFrom(const QString &path);
+
 private slots:
     void on_SaveToFlashButton_clicked();
     void on_ReloadFlashButton_clicked();
@@ -64,6 +70,8 @@ private slots:
     void on_downloadeventlogpushButton_clicked();
     void on_setverbositypushButton_clicked();
     void on_RestartEverythingFromScratchButton_clicked();
+    void on_motorconfigpushbutton_clicked();
+    void on_configureanalogspushbutton_clicked(); // analog/openanalogdialog.cpp
 
     // Setting controls (settingcontrols.cpp)
     void on_SteeringAngleSpinBox_editingFinished();
@@ -100,6 +108,21 @@ private slots:
     void on_EndstopMaxforceSpinBox_valueChanged(int value);
     void on_desktopcenteringspringstrengthspinBox_valueChanged(int value);
 
+    // Profile management (profilemanagementslots.cpp), the profile file
+    // (profilefileslots.cpp), drive configuration mode and centre reset
+    // (drivemodeslots.cpp)
+    void on_addprofilepushbutton_clicked();
+    void on_copyprofilepushButton_clicked();
+    void on_deleteprofilepushbutton_clicked();
+    void on_setdefaultprofilepushbutton_clicked();
+    void on_reorderProfilesPushButton_clicked();
+    void on_selectprofilecomboBox_currentIndexChanged(int index);
+    void on_profilenamelineEdit_editingFinished();
+    void on_exportprofilespushButton_clicked();
+    void on_importprofilespushButton_clicked();
+    void on_wendelPushbutton_clicked();
+    void on_resetWheelCenterpushButton_clicked();
+
 private:
     // The status loop's pieces, in the order a pass runs them.
     void runOneTimeChecks();
@@ -109,6 +132,7 @@ private:
     void handleOperatingMode();
     bool reloadEverything();
     void disconnectedPass();
+    void showDisconnected();
     void closeDeviceDialogs();
     void setBumpstopBoxesEnabled(bool enabled);
     void setMainAreasEnabled(bool enabled);
@@ -119,6 +143,11 @@ private:
     template <typename Gain>
     void storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int value);
     void showStopPrompt(QDialog *prompt);
+    void runMotorWizard();
+    void refreshAfterProfileChange();
+    QString chooseProfileFile(bool forSaving);
+    void showProfileFileOutcome(const QString &text, const QString &styleSheet,
+                                const QString &details = QString());
 
     Ui::MW *ui;
     QTimer *statusTimer;

@@ -45,12 +45,28 @@ bool RunGuard::tryToRun()
     if (isAnotherRunning())
         return false;
     memLock.acquire();
-    const bool created = sharedMem.create(8);
+    bool created = sharedMem.create(8);
+    if (!created && sharedMem.error() == QSharedMemory::AlreadyExists)
+        created = removeAbandonedSegment() && sharedMem.create(8);
     memLock.release();
     if (!created) {
         release();
         return false;
     }
+    return true;
+}
+
+// A copy that was killed leaves its segment behind. Once its key file is gone
+// too (a tmp cleaner, another TMPDIR), the clean-up in the constructor cannot
+// find it, but a new key file on the freed inode yields the same system key.
+// Attaching and detaching removes the segment when nobody else holds it; a
+// live copy keeps it attached, and then the second create fails as it should.
+bool RunGuard::removeAbandonedSegment()
+{
+    QSharedMemory abandoned(sharedmemKey);
+    if (!abandoned.attach())
+        return false;
+    abandoned.detach();
     return true;
 }
 

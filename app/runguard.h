@@ -22,6 +22,8 @@ public:
     static QString deriveKey(const QString &key, const QString &salt);
 
 private:
+    bool removeAbandonedSegment();
+
     const QString key;
     const QString memLockKey;
     const QString sharedmemKey;

@@ -55,6 +55,7 @@ void MW::updateAllConfigValues(bool force_all_values)
         return;
     }
 
+    shownActiveProfile = deviceStatus.activeProfile;
     if (!indicatorTimer->isActive()) {
         const bool isDefault = deviceStatus.activeProfile == deviceStatus.defaultProfile;
         ui->defaultProfileLabel->setText(isDefault ? QStringLiteral("This is the default profile.")
@@ -119,6 +120,9 @@ void MW::refillProfileChoice()
         ui->selectprofilecomboBox->setItemData(deviceStatus.defaultProfile, bold, Qt::FontRole);
     }
     ui->selectprofilecomboBox->setCurrentIndex(deviceStatus.activeProfile);
+    // Choosing the profile shown here again, after an add or a switch made
+    // elsewhere, must activate it.
+    lastSelectedIndex = ui->selectprofilecomboBox->currentIndex();
 }
 
 void MW::showStrengthFigures()

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "devicedata.h"
 #include "devicelink.h"
+#include "motorsetup.h"
 #include "mw.h"
 #include "profilefields.h"
 #include "profiletransfer.h"
@@ -74,6 +75,8 @@ void MW::runOneTimeChecks()
         showStopPrompt(new toonewfirmwareprompt);
         return;
     }
+    if (connected && deviceStatus.operatingMode == kNeedsMotorSetupMode && !motorWizard)
+        runMotorWizard();
 }
 
 // Runs a prompt that ends the session: nothing else talks to the device
@@ -199,7 +202,9 @@ void MW::handleOperatingMode()
         updateAllConfigValues(true);
         reloadAllRequested = false;
     } else {
-        updateAllConfigValues(false);
+        // A profile switched without the window (a game's profile, the
+        // command-line tool) fills the controls anew.
+        updateAllConfigValues(deviceStatus.activeProfile != shownActiveProfile);
     }
 }
 
@@ -242,20 +247,21 @@ void MW::disconnectedPass()
     reloadAllRequested = true;
 
     if (openDevice()) {
-        if (!askQuorvaneStatusNew()) {
-            connected = false;
+        // A device that opens but does not answer (hung firmware, a hub
+        // browning out) is shown as disconnected too, not as it last was.
+        if (askQuorvaneStatusNew() && readAllProfiles()) {
+            setCalibratedAnalogMode();
+            setMainAreasEnabled(true);
             return;
         }
-        if (!readAllProfiles()) {
-            profileList.clear();
-            connected = false;
-            return;
-        }
-        setCalibratedAnalogMode();
-        setMainAreasEnabled(true);
-        return;
+        profileList.clear();
+        connected = false;
     }
+    showDisconnected();
+}
 
+void MW::showDisconnected()
+{
     setMainAreasEnabled(false);
     setLabel(ui->operationalLabel, {QStringLiteral("Disconnected"), LabelColour::Red});
     setLabel(ui->estopLabel, {QStringLiteral("Unknown"), LabelColour::Orange});

@@ -1,20 +1,26 @@
 #include "cli.h"
 
+#include "analogfile.h"
 #include "blocktransfer.h"
 #include "commands.h"
+#include "commandsupport.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "eventlog.h"
 #include "gamecommands.h"
+#include "profilecommands.h"
 #include "profilefields.h"
+#include "profilemanagement.h"
 #include "profiletransfer.h"
 #include "settingsreport.h"
 #include "status.h"
 #include "statusreport.h"
 #include "statustexts.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTextStream>
+#include <cstring>
 
 namespace {
 using CommandHandler = int (*)(const CliRequest &, QTextStream &, QTextStream &);
@@ -23,6 +29,7 @@ QString deviceIdText()
 {
     return formatDeviceIds(deviceIds().vendorId, deviceIds().productId);
 }
+} // namespace
 
 int deviceLost(QTextStream &err, const QString &during)
 {
@@ -34,17 +41,6 @@ int deviceLost(QTextStream &err, const QString &during)
 void printJson(QTextStream &out, const QJsonObject &object)
 {
     out << QJsonDocument(object).toJson(QJsonDocument::Indented);
-}
-
-int statusCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
-{
-    if (!askQuorvaneStatusNew())
-        return deviceLost(err, QStringLiteral("asking its status"));
-    if (request.json)
-        printJson(out, statusReportJson(deviceStatus));
-    else
-        out << statusReportText(deviceStatus);
-    return CliOk;
 }
 
 // Asks the status, then checks the profile number given against it.
@@ -64,7 +60,7 @@ int statusAndProfileArgument(const CliRequest &request, QTextStream &err, uint16
     return CliOk;
 }
 
-int profilesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int readProfilesAndStatus(QTextStream &err)
 {
     if (!askQuorvaneStatusNew())
         return deviceLost(err, QStringLiteral("asking its status"));
@@ -75,6 +71,25 @@ int profilesCommand(const CliRequest &request, QTextStream &out, QTextStream &er
     }
     if (!readAllProfiles())
         return deviceLost(err, QStringLiteral("reading its profiles"));
+    return CliOk;
+}
+
+namespace {
+int statusCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    if (!askQuorvaneStatusNew())
+        return deviceLost(err, QStringLiteral("asking its status"));
+    if (request.json)
+        printJson(out, statusReportJson(deviceStatus));
+    else
+        out << statusReportText(deviceStatus);
+    return CliOk;
+}
+
+int profilesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    if (const int failed = readProfilesAndStatus(err))
+        return failed;
     std::vector<ProfileListEntry> entries;
     for (size_t index = 0; index < profileList.size(); ++index)
         entries.push_back({int(index), profileName(*profileList[index]),
@@ -110,7 +125,8 @@ int selectCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     if (const int failed = statusAndProfileArgument(request, err, index))
         return failed;
     ProfileRecord record;
-    if (!activateProfile(index) || !askQuorvaneStatusNew() || !getProfileData(index, record))
+    if (selectProfile(index) != ProfileAction::Done || !askQuorvaneStatusNew() ||
+        !getProfileData(index, record))
         return deviceLost(err, QStringLiteral("activating profile %1").arg(index));
     if (deviceStatus.activeProfile != index) {
         err << "quorvane-cli: the wheel base did not activate profile " << index << "; profile "
@@ -136,8 +152,59 @@ int hardwareCommand(const CliRequest &request, QTextStream &out, QTextStream &er
     return CliOk;
 }
 
+int analogExport(const CliRequest &request, const QString &path, QTextStream &out, QTextStream &err)
+{
+    if (!getAnalogData())
+        return deviceLost(err, QStringLiteral("reading its analog settings"));
+    QString problem;
+    if (!writeAnalogSettingsFile(path, analogSettings, &problem)) {
+        err << "quorvane-cli: could not write " << path << ": " << problem << "\n";
+        return CliUsageError;
+    }
+    if (request.json)
+        printJson(out, QJsonObject{{"exportedTo", path}, {"axes", analogJson(analogSettings)}});
+    else
+        out << "Exported to " << path << "\n";
+    return CliOk;
+}
+
+// Like the window's import: the wheel base takes the settings into its
+// working copy, which a save makes permanent.
+int analogImport(const CliRequest &request, const QString &path, QTextStream &out, QTextStream &err)
+{
+    AnalogSettings loaded;
+    if (!readAnalogSettingsFile(path, loaded)) {
+        err << "quorvane-cli: could not load " << path << ": "
+            << (QFileInfo::exists(path)
+                    ? "not a readable analog settings file (its group needs a \"ypin\" key)"
+                    : "no such file")
+            << "\n";
+        return CliUsageError;
+    }
+    analogSettings = loaded;
+    if (!setAnalogData() || !getAnalogData())
+        return deviceLost(err, QStringLiteral("sending the analog settings"));
+    if (std::memcmp(&analogSettings, &loaded, sizeof loaded) != 0) {
+        err << "quorvane-cli: the wheel base did not take the analog settings from " << path
+            << "\n";
+        return CliDeviceError;
+    }
+    if (request.json) {
+        printJson(out, QJsonObject{{"loadedFrom", path}, {"axes", analogJson(analogSettings)}});
+    } else {
+        out << "Loaded from " << path << " (in use now; not yet saved to the wheel base's flash)\n"
+            << analogText(analogSettings);
+    }
+    return CliOk;
+}
+
 int analogCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 {
+    const QString action = request.arguments.value(0);
+    if (action == QLatin1String("export"))
+        return analogExport(request, request.arguments.value(1), out, err);
+    if (action == QLatin1String("import"))
+        return analogImport(request, request.arguments.value(1), out, err);
     if (!getAnalogData())
         return deviceLost(err, QStringLiteral("reading its analog settings"));
     if (request.json)
@@ -145,6 +212,18 @@ int analogCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     else
         out << analogText(analogSettings);
     return CliOk;
+}
+
+// No argument, or export/import and a file.
+QString checkAnalogArguments(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return QString();
+    const QString action = arguments.value(0);
+    if ((action == QLatin1String("export") || action == QLatin1String("import")) &&
+        arguments.size() == 2 && !arguments[1].isEmpty())
+        return QString();
+    return QStringLiteral("analog takes no argument, or export FILE, or import FILE");
 }
 
 int eventlogCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
@@ -193,12 +272,14 @@ bool isNumber(const QString &text, uint limit)
 struct CommandEntry
 {
     const char *name;
-    const char *argumentName; // nullptr: none
-    uint argumentLimit;       // largest value the argument may take
+    const char *argumentName; // nullptr: none; several separated by blanks
+    uint argumentLimit;       // largest value a number argument (N, LEVEL) may take
     CommandHandler handler;
     const char *help;
+    // Checks arguments of another shape than one number; the usage error or
+    // an empty text.
+    QString (*checkArguments)(const QStringList &) = nullptr;
     bool needsDevice = true;
-    QString (*checkArguments)(const CliRequest &) = nullptr; // instead of the number check
 };
 const CommandEntry kCommands[] = {
     {"status", nullptr, 0, statusCommand,
@@ -207,16 +288,47 @@ const CommandEntry kCommands[] = {
     {"profile", "N", 0xFFFF, profileCommand, "every setting of profile N"},
     {"select", "N", 0xFFFF, selectCommand, "make profile N the active one"},
     {"hardware", nullptr, 0, hardwareCommand, "motor, encoder, bumpstop and spring settings"},
-    {"analog", nullptr, 0, analogCommand, "routing and calibration of the seven analog axes"},
+    {"analog", "[export|import FILE]", 0, analogCommand,
+     "routing and calibration of the seven analog axes, or their settings file",
+     checkAnalogArguments},
     {"eventlog", nullptr, 0, eventlogCommand, "the device's event log, oldest first"},
     {"verbosity", "LEVEL", kVerbosityLevelCount - 1, verbosityCommand,
      "what the device logs: 0 normal, 1 effect creation, 2 effect values"},
+    {"add", "NAME", 0, addCommand, "add a new profile named NAME and make it active"},
+    {"copy", nullptr, 0, copyCommand, "add a copy of the active profile and make it active"},
+    {"delete", "N", 0xFFFF, deleteCommand, "delete profile N; the safe profile 0 becomes active"},
+    {"rename", "N NAME", 0xFFFF, renameCommand, "name profile N NAME"},
+    {"default", "N", 0xFFFF, defaultCommand, "start the wheel base with profile N"},
+    {"export", "FILE", 0, exportCommand, "write every user profile to the profile file FILE"},
+    {"import", "FILE", 0, importCommand, "add the profiles of the profile file FILE"},
+    {"save", nullptr, 0, saveCommand, "make the device's settings permanent (save to flash)"},
     {"games", "[add EXE PROFILE | remove EXE]", 0, gamesCommand,
-     "list the games linked to profiles, link one, unlink one", false, checkGamesArguments},
+     "list the games linked to profiles, link one, unlink one", checkGamesArguments, false},
     {"watch", "[--once]", 0, watchCommand,
-     "switch to a game's profile while it runs (--once: apply now and exit)", true,
+     "switch to a game's profile while it runs (--once: apply now and exit)",
      checkWatchArguments},
 };
+
+// Checks one argument by what its name says it holds.
+QString argumentProblem(const CommandEntry &entry, const QString &name, const QString &value)
+{
+    if (name == QLatin1String("NAME"))
+        return isValidProfileName(value)
+                   ? QString()
+                   : QStringLiteral("%1 wants a NAME of 1 to %2 characters from A-Z, a-z, 0-9, "
+                                    "space and -_()/")
+                         .arg(QLatin1String(entry.name))
+                         .arg(kProfileNameCapacity);
+    if (name == QLatin1String("FILE"))
+        return value.isEmpty() ? QStringLiteral("%1 wants a FILE").arg(QLatin1String(entry.name))
+                               : QString();
+    return isNumber(value, entry.argumentLimit)
+               ? QString()
+               : QStringLiteral("%1 wants a number from 0 to %2 for %3")
+                     .arg(QLatin1String(entry.name))
+                     .arg(entry.argumentLimit)
+                     .arg(name);
+}
 
 const CommandEntry *findCommand(const QString &name)
 {
@@ -236,9 +348,11 @@ QString cliUsage()
         QString name = QLatin1String(entry.name);
         if (entry.argumentName)
             name += QLatin1Char(' ') + QLatin1String(entry.argumentName);
-        if (name.size() > 16) // the help on a line of its own
-            name += QLatin1Char('\n') + QString(18, QLatin1Char(' '));
-        text += QStringLiteral("  %1 %2\n").arg(name, -16).arg(QLatin1String(entry.help));
+        if (name.size() > 16)
+            text += QStringLiteral("  %1\n%2").arg(name).arg(QString(19, QLatin1Char(' ')));
+        else
+            text += QStringLiteral("  %1 ").arg(name, -16);
+        text += QLatin1String(entry.help) + QLatin1Char('\n');
     }
     text +=
         QStringLiteral("\noptions:\n"
@@ -295,21 +409,22 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
     if (request.once && entry->handler != watchCommand)
         return QStringLiteral("--once goes with watch");
     if (entry->checkArguments) {
-        const QString error = entry->checkArguments(request);
-        if (!error.isEmpty())
-            return error;
+        const QString problem = entry->checkArguments(request.arguments);
+        if (!problem.isEmpty())
+            return problem;
         return request;
     }
-    const int wanted = entry->argumentName ? 1 : 0;
-    if (request.arguments.size() != wanted)
+    const QStringList wanted = QString::fromLatin1(entry->argumentName ? entry->argumentName : "")
+                                   .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (request.arguments.size() != wanted.size())
         return entry->argumentName
                    ? QStringLiteral("%1 wants %2").arg(request.command, entry->argumentName)
                    : QStringLiteral("%1 takes no argument").arg(request.command);
-    if (wanted && !isNumber(request.arguments[0], entry->argumentLimit))
-        return QStringLiteral("%1 wants a number from 0 to %2 for %3")
-            .arg(request.command)
-            .arg(entry->argumentLimit)
-            .arg(entry->argumentName);
+    for (int i = 0; i < wanted.size(); ++i) {
+        const QString problem = argumentProblem(*entry, wanted[i], request.arguments[i]);
+        if (!problem.isEmpty())
+            return problem;
+    }
     return request;
 }
 

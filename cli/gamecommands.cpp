@@ -1,13 +1,13 @@
 #include "gamecommands.h"
 
 #include "clock.h"
-#include "commands.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "deviceprofileselector.h"
 #include "gamerules.h"
 #include "gamewatcher.h"
 #include "processlist.h"
+#include "profilemanagement.h"
 #include "profiletransfer.h"
 #include "status.h"
 #include "statustexts.h"
@@ -117,10 +117,10 @@ void waitForNextPoll()
 }
 } // namespace
 
-QString checkGamesArguments(const CliRequest &request)
+QString checkGamesArguments(const QStringList &arguments)
 {
-    const QString action = request.arguments.value(0);
-    const int count = request.arguments.size();
+    const QString action = arguments.value(0);
+    const int count = arguments.size();
     if (count == 0)
         return QString();
     if (action == QLatin1String("add"))
@@ -130,9 +130,9 @@ QString checkGamesArguments(const CliRequest &request)
     return QStringLiteral("games knows add and remove, not %1").arg(action);
 }
 
-QString checkWatchArguments(const CliRequest &request)
+QString checkWatchArguments(const QStringList &arguments)
 {
-    return request.arguments.isEmpty() ? QString() : QStringLiteral("watch takes no argument");
+    return arguments.isEmpty() ? QString() : QStringLiteral("watch takes no argument");
 }
 
 int gamesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
@@ -186,8 +186,9 @@ int gamesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 
 int watchCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 {
+    // The same choice as quorvane-cli select and the window's profile box.
     return runGameWatch(
-        request.once, [](int index) { activateProfile(uint16_t(index)); }, out, err);
+        request.once, [](int index) { selectProfile(uint16_t(index)); }, out, err);
 }
 
 void requestWatchStop()

@@ -12,8 +12,8 @@ class QTextStream;
 // watcher without the window.
 
 // An empty string when the arguments fit, else the usage error.
-QString checkGamesArguments(const CliRequest &request);
-QString checkWatchArguments(const CliRequest &request);
+QString checkGamesArguments(const QStringList &arguments);
+QString checkWatchArguments(const QStringList &arguments);
 
 int gamesCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
 // Runs the watcher on the device link until stopped; see runGameWatch.

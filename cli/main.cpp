@@ -3,6 +3,7 @@
 #include "flashfile.h"
 #include "gamecommands.h"
 #include "hidapiport.h"
+#include "sessionfile.h"
 #include "simhidport.h"
 #include "virtualwheelbase.h"
 
@@ -38,9 +39,11 @@ int main(int argc, char *argv[])
     setDeviceClock(&clock);
     std::unique_ptr<VirtualWheelBase> wheelBase;
     std::unique_ptr<HidPort> port;
+    QByteArray sessionAtStart;
     if (request.simulate) {
         wheelBase = std::make_unique<VirtualWheelBase>(clock, request.ids);
         wheelBase->keepFlashIn(defaultFlashFilePath()); // what the demo saved
+        sessionAtStart = resumeSession(*wheelBase, defaultSessionFilePath());
         port = std::make_unique<SimHidPort>(*wheelBase);
     } else {
         port = std::make_unique<HidapiPort>();
@@ -55,6 +58,8 @@ int main(int argc, char *argv[])
 
     const int result = runCliCommand(request, out, err);
     out.flush();
+    if (wheelBase)
+        saveSessionIfChanged(*wheelBase, defaultSessionFilePath(), sessionAtStart);
     setHidPort(nullptr);
     return result;
 }

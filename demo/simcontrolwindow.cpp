@@ -1,6 +1,7 @@
 #include "simcontrolwindow.h"
 
 #include "devicelink.h"
+#include "motorsetupgroup.h"
 #include "settingtexts.h"
 #include "statustexts.h"
 #include "virtualwheelbase.h"
@@ -105,9 +106,14 @@ QString stateLine(const VirtualWheelBase &wheelBase)
         parts << QStringLiteral("Boot loader");
     else
         parts << QStringLiteral("Mode %1").arg(wheelBase.reportedOperatingMode());
-    parts << QStringLiteral("profile %1 of %2")
-                 .arg(wheelBase.settings.activeProfile)
-                 .arg(wheelBase.settings.working.profileCount);
+    QString profile = QStringLiteral("profile %1 of %2")
+                          .arg(wheelBase.settings.activeProfile)
+                          .arg(wheelBase.settings.working.profileCount);
+    if (wheelBase.settings.working.defaultProfile != wheelBase.settings.activeProfile)
+        profile += QStringLiteral(" (default %1)").arg(wheelBase.settings.working.defaultProfile);
+    parts << profile;
+    if (wheelBase.centreShift != 0)
+        parts << QStringLiteral("centre moved");
     if (wheelBase.settings.unsaved())
         parts << QStringLiteral("unsaved settings");
     if (wheelBase.analogRawMode)
@@ -166,6 +172,7 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
     auto *right = new QVBoxLayout;
     right->addWidget(createDriveGroup());
     right->addWidget(createEffectsGroup());
+    right->addWidget(new MotorSetupGroup(wheelBase));
     right->addWidget(createGameGroup());
     right->addStretch();
 
@@ -198,7 +205,7 @@ QWidget *SimControlWindow::createWheelGroup()
 {
     wheelSlider = rawSlider(QStringLiteral("wheelSlider"));
     connect(wheelSlider, &QSlider::valueChanged, this,
-            [this](int value) { wheelBase.inputs.wheelPosition = uint16_t(value); });
+            [this](int value) { wheelBase.turnWheelTo(uint16_t(value)); });
 
     centreButton = new QPushButton(tr("Centre"));
     centreButton->setObjectName(QStringLiteral("centreButton"));

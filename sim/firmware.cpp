@@ -1,6 +1,7 @@
 // The firmware side of the virtual wheel base: what it answers, how each
 // command changes its state, and what it writes into its event ring.
 
+#include "analogcalibration.h"
 #include "flashfile.h"
 #include "virtualwheelbase.h"
 
@@ -132,18 +133,6 @@ uint16_t commandEvent(uint8_t code)
         return 0;
     }
 }
-
-// The firmware's own calibration of a raw converter value.
-uint16_t calibrate(uint16_t raw, const AnalogAxisEntry &entry)
-{
-    const int span = int(entry.max) - int(entry.min);
-    int value;
-    if (span == 0)
-        value = raw > entry.min ? 65535 : 0;
-    else
-        value = int(std::clamp<qint64>(qint64(int(raw) - int(entry.min)) * 65535 / span, 0, 65535));
-    return uint16_t(entry.invert ? 65535 - value : value);
-}
 } // namespace
 
 void VirtualWheelBase::keepFlashIn(const QString &path)
@@ -159,6 +148,7 @@ void VirtualWheelBase::keepFlashIn(const QString &path)
     settings.flash = image;
     settings.reload();
     settings.activeProfile = settings.working.defaultProfile;
+    applyPowerUpMotorState();
 }
 
 void VirtualWheelBase::logEvent(uint16_t code, int32_t parameter, int level)
@@ -207,7 +197,7 @@ std::array<uint16_t, kAnalogAxisCount> VirtualWheelBase::axisValues() const
         if (analogRawMode)
             values[size_t(axis)] = raw;
         else if (routed)
-            values[size_t(axis)] = calibrate(raw, entry);
+            values[size_t(axis)] = calibratedAxisValue(raw, entry);
         else
             values[size_t(axis)] = axis == 0 ? 32767 : 0; // an unrouted Y rests in the middle
     }
@@ -405,6 +395,9 @@ void VirtualWheelBase::handleOperatingCommand(const OutputReport &report)
         replyWithPayload(Reply::AnalogSettings, &settings.working.analog,
                          sizeof settings.working.analog);
         break;
+    case Command::SetWheelCenterHere:
+        centreShift = (wheelMotion ? wheelMotion(clock.nowMs()) : inputs.wheelPosition) - 32767;
+        break;
     case Command::ActivateProfile:
         settings.activate(value);
         break;
@@ -441,6 +434,7 @@ void VirtualWheelBase::handleOperatingCommand(const OutputReport &report)
     default:
         break;
     }
+    handleMotorSetupCommand(report);
 }
 
 void VirtualWheelBase::handleBootloaderCommand(const OutputReport &report)

@@ -116,11 +116,12 @@ bool SettingsStore::setProfileCount(uint16_t count)
 {
     if (count == 0 || count > kProfileSlots)
         return false;
-    if (count > working.profiles.size()) {
-        ProfileRecord blank;
-        newProfileRecord(blank);
+    ProfileRecord blank;
+    newProfileRecord(blank);
+    // Shrinking drops the profiles past the new end; growing keeps those
+    // written ahead of the count and fills the rest with "New Profile".
+    if (count < working.profileCount || count > working.profiles.size())
         working.profiles.resize(count, blank);
-    }
     working.profileCount = count;
     if (activeProfile >= count)
         activeProfile = 0;

@@ -108,6 +108,7 @@ void VirtualWheelBase::settle()
 {
     if (reappearAtMs >= 0 && clock.nowMs() >= reappearAtMs)
         reappearAtMs = -1;
+    updateMotor();
 }
 
 // --- the input queue --------------------------------------------------------
@@ -171,7 +172,8 @@ void VirtualWheelBase::enqueue(const InputReport &report)
 VirtualWheelBase::InputReport VirtualWheelBase::joystickReport(qint64 atMs) const
 {
     WheelInputReport data;
-    data.wheelPosition = wheelMotion ? wheelMotion(atMs) : inputs.wheelPosition;
+    const int physical = wheelMotion ? wheelMotion(atMs) : inputs.wheelPosition;
+    data.wheelPosition = uint16_t(std::clamp(physical - centreShift, 0, 65535));
     const auto axes = axisValues();
     std::copy(axes.begin(), axes.end(), data.axes);
     data.buttons = inputs.buttons;

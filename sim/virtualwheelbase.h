@@ -81,6 +81,9 @@ public:
     SettingsStore settings;
     EventRing events;
     bool analogRawMode = false;
+    // How far the centre was moved by "set wheel centre here", in raw wheel
+    // units; the firmware forgets it at power-down, as this object ends.
+    int centreShift = 0;
 
     // Logs an event unless logging is paused or the level is above the verbosity.
     void logEvent(uint16_t code, int32_t parameter = 0, int level = 0);
@@ -96,6 +99,46 @@ public:
 
     // The seven axis values of the joystick report for the inputs as they are now.
     std::array<uint16_t, kAnalogAxisCount> axisValues() const;
+
+    // --- motor set-up (motorsetup.cpp) -------------------------------------
+    // The set-up the motor wizard walks the firmware through: configuration
+    // mode, the drive configuration, initialisation, the encoder index, the
+    // centre and the save.
+    struct Motor
+    {
+        enum class Stage
+        {
+            Idle,         // no set-up running
+            Configuring,  // after 36: hardware settings reset, waiting for a configuration
+            Initialising, // after 28, or a hardware block while configuring
+            Initialised,  // mode 23: the drive holds until the wizard goes on (29)
+            Released,     // initialised and released; 37 completes the set-up
+        };
+        Stage stage = Stage::Idle;
+        bool setupPending = false;       // mode 9 until a set-up completes
+        bool failInitialisation = false; // while set, initialisation never completes
+        int initialisationMs = 8000;
+        qint64 initialisationStartedMs = -1;
+        QByteArray drcReceived;        // the drive configuration bytes taken so far
+        QByteArray driveConfiguration; // the last one the drive applied
+        bool drcError = false;         // the announced length did not match what came
+        bool indexSearching = false;   // watching for the wheel to pass the encoder index
+        bool indexSide = false;        // which side of the index the wheel was last seen on
+        int centrePosition = -1;       // wheel position the wizard made the centre; -1: none
+    };
+    Motor motor;
+    // The wheel position at which the encoder's index mark passes, about a
+    // sixth of the way from the middle to the right end.
+    static constexpr uint16_t kEncoderIndexPosition = 32767 + 8000;
+
+    // On: the wheel base forgets its motor configuration, in flash too, as
+    // one fresh from assembly, and waits in mode 9. Off: configured again.
+    void setNeedsMotorSetup(bool needed);
+    bool needsMotorSetup() const { return motor.setupPending; }
+    // A person turns the wheel (the encoder sees every position on the way).
+    void turnWheelTo(uint16_t position);
+    // Brings initialisation and the index search up to the clock.
+    void updateMotor();
 
     // --- the USB side, used by SimHidPort -----------------------------------
     bool enumeratesAs(uint16_t vendorId, uint16_t productId);
@@ -187,6 +230,12 @@ private:
     void replyWithPayload(uint8_t replyCode, const void *payload, size_t size);
     void replyWithEventPage(uint16_t first);
     void logCommand(const OutputReport &report);
+    void handleMotorSetupCommand(const OutputReport &report);
+    void applyPowerUpMotorState();
+    void enterConfigurationMode();
+    void startInitialisation();
+    void noteWheelPosition(uint16_t position);
+    void keepFlashFileUpToDate();
 
     Clock &clock;
     DeviceIds ids;

@@ -1,3 +1,4 @@
+#include "analogfile.h"
 #include "cli.h"
 #include "commands.h"
 #include "simfixture.h"
@@ -6,7 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 namespace {
 struct CliRun
@@ -54,6 +57,7 @@ private slots:
     void profileDetailAndSelect();
     void hardwareNotConfigured();
     void analogAndEventLog();
+    void analogExportAndImport();
     void verbosity();
     void noPartialListingWhenTheDeviceGoesAway_data();
     void noPartialListingWhenTheDeviceGoesAway();
@@ -218,6 +222,47 @@ void CliTest::analogAndEventLog()
     QCOMPARE(sim.wheelBase.receivedReports().back().code(), uint8_t(Command::ResumeEventLogging));
 }
 
+void CliTest::analogExportAndImport()
+{
+    SimulatedDevice sim;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pedals.ini");
+    AnalogSettings &onDevice = sim.wheelBase.settings.working.analog;
+    onDevice.axes[6] = {13, 1, 7, 65000};
+    const AnalogSettings exported = onDevice;
+
+    CliRun run = runInProcess({"analog", "export", path});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, "Exported to " + path + "\n");
+    AnalogSettings inFile;
+    QVERIFY(readAnalogSettingsFile(path, inFile));
+    QVERIFY(std::memcmp(&inFile, &exported, sizeof inFile) == 0);
+
+    onDevice = AnalogSettings();
+    run = runInProcess({"analog", "import", path, "--json"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(std::memcmp(&onDevice, &exported, sizeof onDevice) == 0);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["loadedFrom"].toString(), path);
+    QCOMPARE(json["axes"].toArray()[6].toObject()["input"].toString(), QString("External Pot 3"));
+
+    // A file that is not one sends nothing; a place that cannot be written fails.
+    sim.wheelBase.clearReceivedReports();
+    run = runInProcess({"analog", "import", dir.filePath("missing.ini")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.err.startsWith("quorvane-cli: could not load "));
+    QVERIFY(sim.wheelBase.receivedWithCode(Command::SetAnalogSettings).empty());
+    run = runInProcess({"analog", "export", path + "/below-a-file.ini"});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.err.startsWith("quorvane-cli: could not write "));
+
+    // The device going away mid-import is not reported as done.
+    sim.wheelBase.failWritesOfCode(Command::SetAnalogSettings);
+    run = runInProcess({"analog", "import", path});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+}
+
 void CliTest::verbosity()
 {
     SimulatedDevice sim;
@@ -265,6 +310,8 @@ void CliTest::usageErrors_data()
     QTest::newRow("unknown command") << QStringList{"frobnicate"};
     QTest::newRow("unknown option") << QStringList{"--fast", "status"};
     QTest::newRow("stray argument") << QStringList{"status", "now"};
+    QTest::newRow("analog export without file") << QStringList{"analog", "export"};
+    QTest::newRow("analog with unknown action") << QStringList{"analog", "save", "x.ini"};
     QTest::newRow("bad device id") << QStringList{"--device", "12g9:1", "status"};
     QTest::newRow("device id without product") << QStringList{"--device", "1209", "status"};
     QTest::newRow("device option without value") << QStringList{"status", "--device"};

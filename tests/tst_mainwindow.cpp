@@ -52,6 +52,7 @@ private slots:
     void operatingModeLine();
     void faultsAndEffects();
     void unplugAndReplug();
+    void silentDeviceShowsDisconnected();
     void noStatusRequestWhileFlashBusy();
     void wheelAngle_data();
     void wheelAngle();
@@ -168,6 +169,42 @@ void MainWindowTest::unplugAndReplug()
     QCOMPARE(text(f, "operationalLabel"), QString("Operational"));
     QVERIFY(f.timer("wheelTimer")->isActive());
     QVERIFY(!reloadAllRequested);
+}
+
+// A device that still opens but stops answering is as gone as an unplugged
+// one: the window must not go on showing it operational.
+void MainWindowTest::silentDeviceShowsDisconnected()
+{
+    WindowFixture f;
+    f.startUp();
+    QCOMPARE(text(f, "operationalLabel"), QString("Operational"));
+
+    f.sim.wheelBase.setAnswering(false);
+    for (int pass = 0; pass < 4; ++pass) {
+        f.passes(1);
+        QVERIFY(!connected);
+        QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
+        QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
+        QCOMPARE(text(f, "estopLabel"), QString("Unknown"));
+        QCOMPARE(text(f, "WheelDegreesLabel"), QString("???.?? °"));
+        QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString("Unknown"));
+        QVERIFY(mainAreasDisabled(f));
+        QVERIFY(f.find<QPushButton>("fwupdatepushButton")->isEnabled());
+        QVERIFY(!f.timer("wheelTimer")->isActive());
+    }
+
+    f.sim.wheelBase.setAnswering(true);
+    f.sim.wheelBase.clearReceivedReports();
+    f.passes(2); // reconnects, then reads everything afresh
+    QVERIFY(connected);
+    QCOMPARE(profileList.size(), size_t(4));
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestProfileData).size(), size_t(16));
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestHardwareSettings).size(), size_t(1));
+    QVERIFY(mainAreasEnabled(f));
+    QCOMPARE(text(f, "operationalLabel"), QString("Operational"));
+    QCOMPARE(text(f, "estopLabel"), QString("E-Stop is released."));
+    QVERIFY(text(f, "activeprofilestatusfieldlabel") != QString("Unknown"));
+    QVERIFY(f.timer("wheelTimer")->isActive());
 }
 
 void MainWindowTest::noStatusRequestWhileFlashBusy()

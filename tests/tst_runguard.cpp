@@ -1,5 +1,6 @@
 #include "runguard.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -18,10 +19,13 @@ struct ToolProcess
     QTemporaryDir scratch; // the virtual wheel base's flash, away from the user's
     QProcess process;
 
-    explicit ToolProcess(const QString &key)
+    // tempDir: the copy's temporary folder, where Qt keeps the guard's key files.
+    explicit ToolProcess(const QString &key, const QString &tempDir = QString())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QUORVANE_INSTANCE_KEY", key);
+        if (!tempDir.isEmpty())
+            environment.insert("TMPDIR", tempDir);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(QUORVANE_CONFIG_PATH),
@@ -59,6 +63,7 @@ private slots:
     void secondGuardIsRefusedUntilTheFirstIsGone();
     void secondStartExitsQuietly();
     void startAfterACrashSucceeds();
+    void startAfterACrashAndACleanedTempFolderSucceeds();
 };
 
 void RunGuardTest::keysAreSha1OfKeyAndSalt()
@@ -112,6 +117,36 @@ void RunGuardTest::startAfterACrashSucceeds()
     QVERIFY(next.waitUntilUp());
     QTest::qWait(300);
     QCOMPARE(next.process.state(), QProcess::Running);
+}
+
+// A tmp cleaner (or a new login with another TMPDIR) removes the killed
+// copy's key file while its segment lives on. The next copy's new key file
+// commonly gets the freed inode, hence the same system key as the old segment.
+void RunGuardTest::startAfterACrashAndACleanedTempFolderSucceeds()
+{
+    QTemporaryDir tempDir;
+    const QString key = uniqueKey();
+    {
+        ToolProcess crashed(key, tempDir.path());
+        QVERIFY(crashed.waitUntilUp());
+        ::kill(pid_t(crashed.process.processId()), SIGKILL);
+        QVERIFY(crashed.process.waitForFinished(5000));
+    }
+    const QStringList keyFiles =
+        QDir(tempDir.path()).entryList({"qipc_sharedmemory_*"}, QDir::Files | QDir::System);
+    QCOMPARE(keyFiles.size(), 1);
+    QVERIFY(QFile::remove(tempDir.filePath(keyFiles.first())));
+
+    ToolProcess next(key, tempDir.path());
+    QVERIFY(next.waitUntilUp());
+    QTest::qWait(300);
+    QCOMPARE(next.process.state(), QProcess::Running);
+
+    // ... and it still keeps a second copy out.
+    ToolProcess second(key, tempDir.path());
+    QVERIFY(second.process.waitForFinished(10000));
+    QCOMPARE(second.process.exitCode(), 0);
+    QCOMPARE(second.process.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(RunGuardTest)

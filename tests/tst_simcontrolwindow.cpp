@@ -1,4 +1,6 @@
+#include "blocktransfer.h"
 #include "commands.h"
+#include "motorsetupgroup.h"
 #include "simcontrolwindow.h"
 #include "simfixture.h"
 
@@ -40,6 +42,7 @@ private slots:
     void checkedEffectIsRecentFor30Seconds();
     void stateLine_data();
     void stateLine();
+    void motorSetUpSwitchesAndTheWheelSlider();
     void pretendGames();
 };
 
@@ -323,6 +326,39 @@ void SimControlWindowTest::stateLine()
         sim.wheelBase.unplug();
     window.refresh();
     QCOMPARE(child<QLabel>(window, "stateLabel")->text(), expected);
+}
+
+void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    SimControlWindow window(sim.wheelBase);
+    auto *needsSetUp = child<QCheckBox>(window, "needsSetupCheckBox");
+    auto *failInitialisation = child<QCheckBox>(window, "failInitialisationCheckBox");
+
+    needsSetUp->setChecked(true);
+    QCOMPARE(sim.wheelBase.reportedOperatingMode(), 9);
+    failInitialisation->setChecked(true);
+    QVERIFY(sim.wheelBase.motor.failInitialisation);
+
+    // Initialised; a drag past the encoder index and back between two status
+    // requests is still seen.
+    failInitialisation->setChecked(false);
+    QVERIFY(sendCommand(Command::MotorWizardStep36));
+    QVERIFY(setHardwareData());
+    sim.clock.advance(sim.wheelBase.motor.initialisationMs);
+    sim.wheelBase.updateMotor();
+    QVERIFY(!sim.wheelBase.currentStatus().indexPointFound);
+    auto *slider = child<QSlider>(window, "wheelSlider");
+    slider->setValue(65535);
+    slider->setValue(32767);
+    QVERIFY(sim.wheelBase.currentStatus().indexPointFound);
+
+    // The switch follows the model: a completed set-up clears it.
+    QVERIFY(sendCommand(Command::MotorWizardStep37));
+    child<MotorSetupGroup>(window, "motorSetupGroup")->refresh();
+    QVERIFY(!needsSetUp->isChecked());
+    QVERIFY(child<QLabel>(window, "motorStateLabel")->text().contains("set up"));
 }
 
 void SimControlWindowTest::pretendGames()

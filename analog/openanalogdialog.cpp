@@ -1,0 +1,24 @@
+// The main window's way into the analog axis dialog.
+
+#include "analogconfigdialog.h"
+#include "commands.h"
+#include "mw.h"
+
+void MW::on_configureanalogspushbutton_clicked()
+{
+    // One dialog at a time: a second would take the first one's edits as
+    // the settings to return to.
+    if (analogDialog) {
+        analogDialog->raise();
+        analogDialog->activateWindow();
+        return;
+    }
+    auto *dialog = new AnalogConfigDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!sendCommand(Command::SetRawAnalogMode)) {
+        delete dialog;
+        return;
+    }
+    analogDialog = dialog;
+    dialog->show();
+}

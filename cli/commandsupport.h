@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cli.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <cstdint>
+
+class QTextStream;
+
+// Pieces the command handlers of quorvane-cli share (cli.cpp).
+
+// Says the device went away during `during`; returns CliDeviceError.
+int deviceLost(QTextStream &err, const QString &during);
+void printJson(QTextStream &out, const QJsonObject &object);
+
+// Asks the status, then checks the profile number given as the first
+// argument against it. 0 when both are fine, otherwise the exit status.
+int statusAndProfileArgument(const CliRequest &request, QTextStream &err, uint16_t &index);
+
+// Asks the status and reads every profile into the profile list. 0 when
+// that worked, otherwise the exit status.
+int readProfilesAndStatus(QTextStream &err);

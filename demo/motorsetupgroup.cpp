@@ -1,0 +1,92 @@
+#include "motorsetupgroup.h"
+
+#include "devicelink.h"
+#include "virtualwheelbase.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kRefreshMs = 250;
+
+QString stageText(const VirtualWheelBase &wheelBase)
+{
+    using Stage = VirtualWheelBase::Motor::Stage;
+    const VirtualWheelBase::Motor &motor = wheelBase.motor;
+    switch (motor.stage) {
+    case Stage::Idle:
+        return motor.setupPending ? QObject::tr("needs set-up") : QObject::tr("set up");
+    case Stage::Configuring:
+        return QObject::tr("configuration mode");
+    case Stage::Initialising:
+        if (motor.failInitialisation)
+            return QObject::tr("initialising, failing");
+        return QObject::tr("initialising, %1 s")
+            .arg((deviceClock().nowMs() - motor.initialisationStartedMs) / 1000);
+    case Stage::Initialised:
+        return QObject::tr("initialised, held for the wizard");
+    case Stage::Released:
+        return QObject::tr("initialised, waiting for the save");
+    }
+    return QString();
+}
+} // namespace
+
+MotorSetupGroup::MotorSetupGroup(VirtualWheelBase &wheelBase, QWidget *parent)
+    : QGroupBox(tr("Motor set-up"), parent), wheelBase(wheelBase),
+      needsSetupCheckBox(new QCheckBox(tr("Needs motor set-up"))),
+      failInitialisationCheckBox(new QCheckBox(tr("Fail initialisation"))),
+      motorStateLabel(new QLabel)
+{
+    setObjectName(QStringLiteral("motorSetupGroup"));
+    needsSetupCheckBox->setObjectName(QStringLiteral("needsSetupCheckBox"));
+    needsSetupCheckBox->setToolTip(
+        tr("Forgets the motor configuration, in flash too, as on a wheel base fresh from "
+           "assembly. The tool opens the motor wizard when it starts with such a wheel base; "
+           "the Hardware tab's button opens it any time."));
+    connect(needsSetupCheckBox, &QCheckBox::toggled, this,
+            [this](bool needed) { this->wheelBase.setNeedsMotorSetup(needed); });
+
+    failInitialisationCheckBox->setObjectName(QStringLiteral("failInitialisationCheckBox"));
+    failInitialisationCheckBox->setToolTip(
+        tr("The motor never reports itself initialised while this is on."));
+    connect(failInitialisationCheckBox, &QCheckBox::toggled, this,
+            [this](bool fail) { this->wheelBase.motor.failInitialisation = fail; });
+
+    motorStateLabel->setObjectName(QStringLiteral("motorStateLabel"));
+    motorStateLabel->setWordWrap(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(needsSetupCheckBox);
+    layout->addWidget(failInitialisationCheckBox);
+    layout->addWidget(motorStateLabel);
+
+    refresh();
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &MotorSetupGroup::refresh);
+    timer->start(kRefreshMs);
+}
+
+void MotorSetupGroup::refresh()
+{
+    wheelBase.updateMotor();
+    if (needsSetupCheckBox->isChecked() != wheelBase.needsMotorSetup()) {
+        const QSignalBlocker blocker(needsSetupCheckBox);
+        needsSetupCheckBox->setChecked(wheelBase.needsMotorSetup());
+    }
+    if (failInitialisationCheckBox->isChecked() != wheelBase.motor.failInitialisation) {
+        const QSignalBlocker blocker(failInitialisationCheckBox);
+        failInitialisationCheckBox->setChecked(wheelBase.motor.failInitialisation);
+    }
+    const QString text =
+        tr("Motor: %1\nDrive configuration bytes received: %2\nEncoder index: %3")
+            .arg(stageText(wheelBase))
+            .arg(wheelBase.firmware.drcBytesReceived)
+            .arg(wheelBase.firmware.indexPointFound ? tr("passed")
+                                                    : tr("not passed (turn the wheel right)"));
+    if (motorStateLabel->text() != text)
+        motorStateLabel->setText(text);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "wirerecords.h"
+
+#include <cstdint>
+
+// The tool's part in setting up motor, encoder and wheel centre: what the
+// motor wizard writes into the hardware block and the sequence that makes it
+// permanent. The device does the rest between the wizard's commands.
+
+constexpr int kNeedsMotorSetupMode = 9;  // hardware settings not yet configured
+constexpr int kPausedForWizardMode = 23; // initialised; the drive waits for the wizard
+
+constexpr uint8_t kIndexingFromInitialisation = 1; // centre = the position at initialisation
+constexpr uint8_t kIndexingFromIndexPoint = 2;     // centre relative to the encoder's index
+
+// The wizard's spin box stops here, so thousandths of it always fit 16 bits.
+constexpr double kMaxTorqueConstant = 10.0;
+
+// The block's torque constant field for a torque constant: thousandths,
+// rounded half up. Values that do not fit are held at the field's limits.
+uint16_t torqueConstantField(double torqueConstant);
+
+// Writes the wizard's choices into a hardware block.
+void applyMotorChoices(HardwareSettings &hardware, double torqueConstant, bool manualIndexing);
+
+// The end of the set-up, with the wheel held where its centre belongs: reads
+// the device's hardware block, applies the choices and sends it back, sets
+// the centre, saves everything to flash, lets the device finish and reads
+// the block again. False at the first step that fails.
+bool finishMotorSetup(double torqueConstant, bool manualIndexing);
+constexpr int kMotorSetupSaveWaitMs = 3000;

@@ -1,0 +1,90 @@
+// The profile management row: add, copy, delete, make default, reorder,
+// choose and rename profiles. Each action tells the device at once (through
+// profilemanagement.h) and then refreshes the window from the device.
+
+#include "devicedata.h"
+#include "devicelink.h"
+#include "mw.h"
+#include "profiledeleteconfirmdialog.h"
+#include "profilefields.h"
+#include "profilemanagement.h"
+#include "profilereorderdialog.h"
+#include "ui_mw.h"
+
+#include <QTimer>
+
+void MW::refreshAfterProfileChange()
+{
+    refillProfileChoice();
+    statusUpdate();
+    updateAllConfigValues(true);
+}
+
+void MW::on_addprofilepushbutton_clicked()
+{
+    if (addNewProfile() != ProfileAction::Refused)
+        refreshAfterProfileChange();
+}
+
+void MW::on_copyprofilepushButton_clicked()
+{
+    if (copyActiveProfile() != ProfileAction::Refused)
+        refreshAfterProfileChange();
+}
+
+void MW::on_deleteprofilepushbutton_clicked()
+{
+    profiledeleteconfirmdialog confirm;
+    if (confirm.exec() != QDialog::Accepted)
+        return;
+    if (deleteProfile(deviceStatus.activeProfile) == ProfileAction::Refused)
+        return;
+    statusUpdate();
+    updateAllConfigValues(true);
+}
+
+void MW::on_setdefaultprofilepushbutton_clicked()
+{
+    makeDefaultProfile(deviceStatus.activeProfile);
+    statusUpdate();
+    updateAllConfigValues(true);
+}
+
+void MW::on_selectprofilecomboBox_currentIndexChanged(int index)
+{
+    if (index < 0 || index == lastSelectedIndex)
+        return;
+    selectProfile(uint16_t(index));
+    lastSelectedIndex = index;
+    statusUpdate();
+    updateAllConfigValues(true);
+}
+
+void MW::on_profilenamelineEdit_editingFinished()
+{
+    const uint16_t active = deviceStatus.activeProfile;
+    if (active == 0) {
+        // The safe profile keeps its name.
+        ui->profilenamelineEdit->setText(profileList.empty() ? QString()
+                                                             : profileName(*profileList[0]));
+        return;
+    }
+    const QString name = ui->profilenamelineEdit->text();
+    if (name == ui->selectprofilecomboBox->currentText())
+        return;
+    if (!renameProfile(active, name))
+        return;
+    refillProfileChoice();
+    settingsChanged = true; // auto-apply sends the new name
+}
+
+void MW::on_reorderProfilesPushButton_clicked()
+{
+    auto *dialog = new profileReorderDialog(this);
+    reorderDialog = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    statusTimer->stop();
+    if (dialog->exec() == QDialog::Accepted)
+        updateAllConfigValues(true);
+    statusTimer->start();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class resetcenterdialog;
+}
+
+// Makes the wheel's present position its centre until the wheel base is
+// next powered up.
+class resetcenterdialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit resetcenterdialog(QWidget *parent = nullptr);
+    ~resetcenterdialog() override;
+
+private slots:
+    void on_justnowpushButton_clicked();
+    void on_cancelpushButton_3_clicked();
+
+private:
+    Ui::resetcenterdialog *ui;
+};

@@ -1,0 +1,493 @@
+#include "blocktransfer.h"
+#include "commands.h"
+#include "driveconfig.h"
+#include "motorconfigwizard.h"
+#include "motorconfigwizardpages.h"
+#include "motorsetup.h"
+#include "windowfixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+using Page = motorconfigwizard::PageId;
+
+template <typename T> T *child(QWidget *parent, const char *name)
+{
+    auto *widget = parent->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget named %s", name);
+    return widget;
+}
+
+// The wizard's polls are driven by the test on the virtual clock.
+void holdTimers(motorconfigwizard &wizard, TimerHold &hold)
+{
+    for (QTimer *timer : wizard.findChildren<QTimer *>())
+        timer->installEventFilter(&hold);
+}
+
+motorconfigwizard_initresultquestion *initPage(motorconfigwizard &wizard)
+{
+    return qobject_cast<motorconfigwizard_initresultquestion *>(wizard.page(Page::InitResultPage));
+}
+
+motorconfigwizard_waitindexpoint *indexPage(motorconfigwizard &wizard)
+{
+    return qobject_cast<motorconfigwizard_waitindexpoint *>(wizard.page(Page::WaitIndexPointPage));
+}
+
+QString labelText(motorconfigwizard &wizard, int page, const char *name)
+{
+    return child<QLabel>(wizard.page(page), name)->text();
+}
+
+QString labelStyle(motorconfigwizard &wizard, int page, const char *name)
+{
+    return child<QLabel>(wizard.page(page), name)->styleSheet();
+}
+
+// Polls the initialisation page the way its timer would until the motor is up.
+void pollUntilInitialised(motorconfigwizard &wizard, SimulatedDevice &sim)
+{
+    auto *page = initPage(wizard);
+    for (int poll = 0; poll < 10 && !page->isComplete(); ++poll) {
+        sim.clock.advance(page->kPollMs);
+        page->pollStatus();
+    }
+    QVERIFY(page->isComplete());
+}
+
+// Walks the wizard from the start to its conclusion as a person would, on
+// the device's own configuration. Returns the pages seen.
+QVector<int> runThrough(motorconfigwizard &wizard, SimulatedDevice &sim, bool manualIndexing,
+                        double torqueConstant)
+{
+    QVector<int> seen{wizard.currentId()};
+    auto next = [&] {
+        wizard.next();
+        seen << wizard.currentId();
+    };
+    next();
+    child<QDoubleSpinBox>(wizard.currentPage(), "torqueconstantdoubleSpinBox")
+        ->setValue(torqueConstant);
+    next();
+    child<QRadioButton>(wizard.currentPage(), manualIndexing ? "manualindexingradioButton"
+                                                             : "automaticindexingradioButton")
+        ->setChecked(true);
+    next();
+    next();
+    next();
+    pollUntilInitialised(wizard, sim);
+    next();
+    if (wizard.currentId() == Page::WaitIndexPointPage) {
+        sim.wheelBase.turnWheelTo(VirtualWheelBase::kEncoderIndexPosition + 500);
+        sim.wheelBase.turnWheelTo(32767);
+        sim.clock.advance(indexPage(wizard)->kPollMs);
+        indexPage(wizard)->pollStatus();
+        next();
+    }
+    next();
+    return seen;
+}
+
+struct WizardFixture
+{
+    SimulatedDevice sim;
+    TimerHold hold;
+    motorconfigwizard wizard;
+
+    WizardFixture()
+    {
+        sim.openAndClear();
+        connected = true;
+        holdTimers(wizard, hold);
+        wizard.show();
+    }
+    void goTo(int page)
+    {
+        while (wizard.currentId() != page) {
+            const int before = wizard.currentId();
+            wizard.next();
+            if (wizard.currentId() == before)
+                qFatal("the wizard stays on page %d", before);
+        }
+    }
+    size_t sent(uint8_t code) const { return sim.wheelBase.receivedWithCode(code).size(); }
+};
+
+QString writeUserDrcFile(const QString &name, const QByteArray &data)
+{
+    QDir().mkpath(userDriveConfigDir());
+    const QString path = userDriveConfigDir() + "/" + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Chooses the drive configuration file of that name on the motor selection page.
+void chooseDrcFile(motorconfigwizard &wizard, const QString &name)
+{
+    auto *list = child<QComboBox>(wizard.currentPage(), "drcfilecomboBox");
+    const int index = list->findText(name);
+    QVERIFY(index >= 0);
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+} // namespace
+
+// The motor configuration wizard on the virtual wheel base, its timers
+// stepped by the test on the virtual clock.
+class MotorWizardTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void pageOrderAndWhatIsSaved_data();
+    void pageOrderAndWhatIsSaved();
+    void drcFileFromTheListIsSent();
+    void refusedFileKeepsTheUserOnTheCentrePage_data();
+    void refusedFileKeepsTheUserOnTheCentrePage();
+    void closingDuringTheUploadWaitsForIt();
+    void initialisationResult();
+    void indexPointPage();
+    void cancelOrCloseSendsAbortOnce_data();
+    void cancelOrCloseSendsAbortOnce();
+    void leavingInitialisationBackwards();
+    void failedSaveKeepsTheUserOnTheLastCentrePage();
+    void statusLoopOpensTheWizardForAWheelBaseThatNeedsSetUp();
+    void hardwareTabButtonOpensTheWizardAndHoldsAutoApply();
+};
+
+void MotorWizardTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(userDriveConfigDir()).removeRecursively();
+}
+
+void MotorWizardTest::cleanup()
+{
+    QDir(userDriveConfigDir()).removeRecursively();
+    hardwareSettings = HardwareSettings();
+}
+
+void MotorWizardTest::pageOrderAndWhatIsSaved_data()
+{
+    QTest::addColumn<bool>("manualIndexing");
+    QTest::addColumn<QVector<int>>("pages");
+    QTest::newRow("automatic") << false << QVector<int>{0, 1, 2, 3, 4, 5, 7, 9};
+    QTest::newRow("manual") << true << QVector<int>{0, 1, 2, 3, 4, 5, 6, 7, 9};
+}
+
+void MotorWizardTest::pageOrderAndWhatIsSaved()
+{
+    QFETCH(bool, manualIndexing);
+    QFETCH(QVector<int>, pages);
+    WizardFixture f;
+    hardwareSettings.torqueConstant = 2340;
+    f.wizard.next();
+    QCOMPARE(child<QDoubleSpinBox>(f.wizard.currentPage(), "torqueconstantdoubleSpinBox")->value(),
+             2.34);
+    f.wizard.back();
+
+    QCOMPARE(runThrough(f.wizard, f.sim, manualIndexing, 1.23), pages);
+    QVERIFY(f.wizard.state.finished);
+    QCOMPARE(f.wizard.state.manualIndexing, manualIndexing);
+    QCOMPARE(f.wizard.state.torqueConstant, 1.23);
+    QVERIFY(!f.wizard.button(QWizard::BackButton)->isVisible());
+    QVERIFY(f.wizard.button(QWizard::FinishButton)->isVisible());
+
+    // The block sent on the last centre page carries the choices, and they
+    // are in flash.
+    const OutputReport block =
+        f.sim.wheelBase.receivedWithCode(Command::SetHardwareSettings).back().bytes;
+    QCOMPARE(int(block[5 + offsetof(HardwareSettings, indexingMode)]), manualIndexing ? 2 : 1);
+    QCOMPARE(f.sim.wheelBase.settings.flash.hardware.torqueConstant, uint16_t(1230));
+    QCOMPARE(int(f.sim.wheelBase.settings.flash.hardware.indexingMode), manualIndexing ? 2 : 1);
+    QVERIFY(f.sent(Command::SaveToFlash) == 1);
+    QCOMPARE(f.sim.wheelBase.reportedOperatingMode(), kOperationalMode);
+}
+
+void MotorWizardTest::drcFileFromTheListIsSent()
+{
+    QByteArray data(56, 'd');
+    data[0] = 'D';
+    writeUserDrcFile("wizard-motor.drc", data);
+    WizardFixture f;
+    f.goTo(Page::MotorSelectPage);
+    QVERIFY(labelText(f.wizard, Page::MotorSelectPage, "drcfoldersLabel")
+                .contains(QDir::toNativeSeparators(userDriveConfigDir())));
+    chooseDrcFile(f.wizard, "wizard-motor.drc");
+    QVERIFY(child<QRadioButton>(f.wizard.currentPage(), "drcfileradioButton")->isChecked());
+    f.goTo(Page::SetCenterPreInitPage);
+    QCOMPARE(f.wizard.state.drcFileName, QString("wizard-motor.drc"));
+    QCOMPARE(f.sent(Command::MotorWizardStep36), size_t(1));
+    QCOMPARE(f.sent(Command::MotorWizardStep31), size_t(1));
+
+    f.wizard.next();
+    QCOMPARE(f.wizard.currentId(), int(Page::InitResultPage));
+    QCOMPARE(labelText(f.wizard, Page::SetCenterPreInitPage, "uploadstatusLabel"),
+             QString("Applying Kelva DRC Data"));
+    QCOMPARE(f.sim.wheelBase.motor.driveConfiguration, data);
+    QCOMPARE(f.sent(Command::SetHardwareSettings), size_t(0));
+    pollUntilInitialised(f.wizard, f.sim);
+}
+
+void MotorWizardTest::refusedFileKeepsTheUserOnTheCentrePage_data()
+{
+    QTest::addColumn<int>("size"); // -1: removed after it was listed
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("empty") << 0 << "is empty";
+    QTest::newRow("longer than 16 bits can say") << 65536 << "too large";
+    QTest::newRow("gone") << -1 << "Could not read";
+}
+
+void MotorWizardTest::refusedFileKeepsTheUserOnTheCentrePage()
+{
+    QFETCH(int, size);
+    QFETCH(QString, problem);
+    const QString path = writeUserDrcFile("refused.drc", QByteArray(qMax(size, 0), 'x'));
+    WizardFixture f;
+    f.goTo(Page::MotorSelectPage);
+    chooseDrcFile(f.wizard, "refused.drc");
+    f.goTo(Page::SetCenterPreInitPage);
+    if (size < 0)
+        QFile::remove(path);
+    f.sim.wheelBase.clearReceivedReports();
+
+    f.wizard.next();
+    QCOMPARE(f.wizard.currentId(), int(Page::SetCenterPreInitPage));
+    const QString said = labelText(f.wizard, Page::SetCenterPreInitPage, "uploadstatusLabel");
+    QVERIFY2(said.contains(problem) && said.contains(QDir::toNativeSeparators(path)),
+             qPrintable(said));
+    QCOMPARE(labelStyle(f.wizard, Page::SetCenterPreInitPage, "uploadstatusLabel"),
+             QString("QLabel { color: red;}"));
+    QVERIFY(f.sim.wheelBase.receivedReports().empty());
+}
+
+void MotorWizardTest::closingDuringTheUploadWaitsForIt()
+{
+    writeUserDrcFile("slow.drc", QByteArray(200, 's'));
+    WizardFixture f;
+    f.goTo(Page::MotorSelectPage);
+    chooseDrcFile(f.wizard, "slow.drc");
+    f.goTo(Page::SetCenterPreInitPage);
+    // The window system asks the wizard to close while the chunks go out.
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::TransferDriveConfigData && report.bytes[2] == 1)
+            QTimer::singleShot(0, &f.wizard, [&] { f.wizard.close(); });
+    });
+    f.wizard.next();
+    f.sim.wheelBase.setOnReportReceived(nullptr);
+    QCOMPARE(f.wizard.currentId(), int(Page::InitResultPage));
+    QVERIFY(f.wizard.isVisible());
+    QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(0));
+    QCOMPARE(f.sim.wheelBase.motor.driveConfiguration.size(), 200);
+}
+
+void MotorWizardTest::initialisationResult()
+{
+    const QString blue = "QLabel {color: blue; font: 14pt;}";
+    WizardFixture f;
+    f.sim.wheelBase.motor.failInitialisation = true;
+    f.goTo(Page::InitResultPage);
+    auto *page = initPage(f.wizard);
+    QVERIFY(child<QTimer>(page, "initPollTimer")->isActive());
+    QVERIFY(!f.wizard.button(QWizard::NextButton)->isEnabled());
+
+    // Polls every 5 s: blue up to 30 s, red from 35 s on.
+    for (int second = 5; second <= 35; second += 5) {
+        f.sim.clock.advance(page->kPollMs);
+        page->pollStatus();
+        const bool late = second >= 35;
+        QCOMPARE(labelStyle(f.wizard, Page::InitResultPage, "initresultLabel"),
+                 late ? QString("QLabel {color: red; font: 14pt;}") : blue);
+    }
+    QCOMPARE(labelText(f.wizard, Page::InitResultPage, "initresultLabel"),
+             QString("Error: Motor did not initialize in 30 seconds. Probable cause for this: "
+                     "Wrong settings for the motor."));
+    QVERIFY(!page->isComplete());
+
+    // A late success still completes the page, and the block is read once.
+    f.sim.wheelBase.motor.failInitialisation = false;
+    f.sim.wheelBase.clearReceivedReports();
+    f.sim.clock.advance(page->kPollMs);
+    page->pollStatus();
+    QVERIFY(page->isComplete());
+    QVERIFY(f.wizard.button(QWizard::NextButton)->isEnabled());
+    QCOMPARE(labelText(f.wizard, Page::InitResultPage, "initresultLabel"),
+             QString("Motor initialization complete! Press <b>Next</b> to continue."));
+    QCOMPARE(labelStyle(f.wizard, Page::InitResultPage, "initresultLabel"),
+             QString("QLabel {color: green; font: 14pt;}"));
+    QCOMPARE(f.sent(Command::RequestHardwareSettings), size_t(1));
+    QVERIFY(!child<QTimer>(page, "initPollTimer")->isActive());
+
+    // A status that does not come is no success, whatever the last one said.
+    WizardFixture g;
+    g.goTo(Page::InitResultPage);
+    deviceStatus.motorInitialized = 1;
+    g.sim.wheelBase.setAnswering(false);
+    g.sim.clock.advance(page->kPollMs);
+    initPage(g.wizard)->pollStatus();
+    QVERIFY(!initPage(g.wizard)->isComplete());
+}
+
+void MotorWizardTest::indexPointPage()
+{
+    WizardFixture f;
+    f.goTo(Page::IndexingSelectPage);
+    child<QRadioButton>(f.wizard.currentPage(), "manualindexingradioButton")->setChecked(true);
+    f.goTo(Page::InitResultPage);
+    pollUntilInitialised(f.wizard, f.sim);
+    f.wizard.next();
+    QCOMPARE(f.wizard.currentId(), int(Page::WaitIndexPointPage));
+    auto *page = indexPage(f.wizard);
+
+    f.sim.wheelBase.turnWheelTo(0);
+    f.sim.clock.advance(page->kPollMs);
+    page->pollStatus();
+    QVERIFY(!page->isComplete());
+    QCOMPARE(labelText(f.wizard, Page::WaitIndexPointPage, "indexresultLabel"),
+             QString("Index point NOT FOUND! Turn Wheel."));
+
+    f.sim.wheelBase.turnWheelTo(65535);
+    f.sim.clock.advance(page->kPollMs);
+    page->pollStatus();
+    QVERIFY(page->isComplete());
+    QCOMPARE(labelText(f.wizard, Page::WaitIndexPointPage, "indexresultLabel"),
+             QString("Index point FOUND! Press <b>Next</b> to continue."));
+    QVERIFY(f.wizard.button(QWizard::NextButton)->isEnabled());
+
+    // The device was held after initialisation; the last centre page lets it go on.
+    QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(0));
+    f.wizard.next();
+    QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(1));
+}
+
+void MotorWizardTest::cancelOrCloseSendsAbortOnce_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("useCloseButton");
+    QTest::newRow("cancel on the introduction") << int(Page::IntroPage) << false;
+    QTest::newRow("close while initialising") << int(Page::InitResultPage) << true;
+}
+
+void MotorWizardTest::cancelOrCloseSendsAbortOnce()
+{
+    QFETCH(int, page);
+    QFETCH(bool, useCloseButton);
+    WizardFixture f;
+    f.goTo(page);
+    f.sim.wheelBase.clearReceivedReports();
+    if (useCloseButton)
+        f.wizard.close();
+    else
+        f.wizard.button(QWizard::CancelButton)->click();
+    QVERIFY(!f.wizard.isVisible());
+    QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(1));
+    // Past the reset note the wheel base stays waiting for a set-up.
+    QCOMPARE(f.sim.wheelBase.needsMotorSetup(), page >= Page::SetCenterPreInitPage);
+    QCOMPARE(f.sim.wheelBase.reportedOperatingMode(),
+             page >= Page::SetCenterPreInitPage ? kNeedsMotorSetupMode : kOperationalMode);
+}
+
+void MotorWizardTest::leavingInitialisationBackwards()
+{
+    WizardFixture f;
+    f.goTo(Page::InitResultPage);
+    f.wizard.back();
+    QCOMPARE(f.wizard.currentId(), int(Page::SetCenterPreInitPage));
+    QCOMPARE(f.sent(Command::MotorWizardStep31), size_t(2)); // one on entering page 4
+    QVERIFY(!child<QTimer>(initPage(f.wizard), "initPollTimer")->isActive());
+
+    // Once the conclusion is reached, going back sends nothing.
+    WizardFixture g;
+    runThrough(g.wizard, g.sim, false, 0.0);
+    QCOMPARE(g.wizard.currentId(), int(Page::ConclusionPage));
+    g.sim.wheelBase.clearReceivedReports();
+    while (g.wizard.currentId() != Page::SetCenterPreInitPage)
+        g.wizard.back();
+    QCOMPARE(g.sent(Command::MotorWizardStep31), size_t(0));
+}
+
+void MotorWizardTest::failedSaveKeepsTheUserOnTheLastCentrePage()
+{
+    WizardFixture f;
+    f.goTo(Page::InitResultPage);
+    pollUntilInitialised(f.wizard, f.sim);
+    f.wizard.next();
+    QCOMPARE(f.wizard.currentId(), int(Page::SetCenterAfterInitPage));
+    f.sim.wheelBase.setAnswering(false);
+    f.wizard.next();
+    QCOMPARE(f.wizard.currentId(), int(Page::SetCenterAfterInitPage));
+    QCOMPARE(labelStyle(f.wizard, Page::SetCenterAfterInitPage, "processingLabel"),
+             QString("QLabel { color: red;}"));
+    QCOMPARE(f.sent(Command::SaveToFlash), size_t(0));
+    QVERIFY(!f.wizard.state.finished);
+}
+
+void MotorWizardTest::statusLoopOpensTheWizardForAWheelBaseThatNeedsSetUp()
+{
+    WindowFixture f;
+    f.sim.wheelBase.setNeedsMotorSetup(true);
+    bool walked = false;
+    whenShown<motorconfigwizard>([&](motorconfigwizard *wizard) {
+        holdTimers(*wizard, f.hold);
+        runThrough(*wizard, f.sim, true, 4.5);
+        walked = wizard->currentId() == Page::ConclusionPage;
+        wizard->button(QWizard::FinishButton)->click();
+    });
+    f.passes(1);
+    QVERIFY(walked);
+    QVERIFY(!f.window->motorWizard);
+
+    const HardwareSettings &flash = f.sim.wheelBase.settings.flash.hardware;
+    QCOMPARE(int(flash.indexingMode), 2);
+    QCOMPARE(int(flash.torqueConstant), 4500);
+    QVERIFY(!f.sim.wheelBase.needsMotorSetup());
+
+    // After the save's pause the window reads everything and shows the new set-up.
+    f.sim.clock.advance(kFlashDelayMs);
+    f.window->flash_delay_elapsed();
+    f.passes(1);
+    QCOMPARE(f.find<QLabel>("operationalLabel")->text(), QString("Operational"));
+    QCOMPARE(f.find<QLabel>("indexingmodeLabel")->text(), QString("In reference to index point"));
+}
+
+void MotorWizardTest::hardwareTabButtonOpensTheWizardAndHoldsAutoApply()
+{
+    WindowFixture f;
+    f.startUp();
+    bool shown = false;
+    whenShown<motorconfigwizard>([&](motorconfigwizard *wizard) {
+        shown = true;
+        // An edit waiting meanwhile is not sent while the wizard is open.
+        f.window->settingsChanged = true;
+        f.sim.wheelBase.clearReceivedReports();
+        f.window->autoApplySettings();
+        QVERIFY(f.sim.wheelBase.receivedReports().empty());
+        QVERIFY(f.window->settingsChanged);
+        wizard->button(QWizard::CancelButton)->click();
+    });
+    f.find<QAbstractButton>("motorconfigpushbutton")->click();
+    QVERIFY(shown);
+    QVERIFY(!f.window->motorWizard);
+
+    // Cancelled, then one status pass.
+    const auto &reports = f.sim.wheelBase.receivedReports();
+    QVERIFY(reports.size() >= 2);
+    QCOMPARE(int(reports[0].code()), int(Command::MotorWizardAbort));
+    QCOMPARE(int(reports[1].code()), int(Command::RequestStatus));
+}
+
+QTEST_MAIN(MotorWizardTest)
+#include "tst_motorwizard.moc"

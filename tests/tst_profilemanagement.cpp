@@ -1,0 +1,601 @@
+#include "commands.h"
+#include "devicelink.h"
+#include "kelvaconfigconfirmationdialog.h"
+#include "profiledeleteconfirmdialog.h"
+#include "profilefields.h"
+#include "profilefile.h"
+#include "profilemanagement.h"
+#include "profilereorderdialog.h"
+#include "profiletransfer.h"
+#include "resetcenterdialog.h"
+#include "toolpaths.h"
+#include "windowfixture.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstring>
+
+namespace {
+uint16_t valueOf(const VirtualWheelBase::ReceivedReport &report)
+{
+    return uint16_t(report.bytes[2] | (report.bytes[3] << 8));
+}
+
+// The profile commands the device received, in order, as short lines.
+QStringList profileCommands(const WindowFixture &f)
+{
+    QStringList lines;
+    for (const auto &report : f.sim.wheelBase.receivedReports()) {
+        const uint16_t value = valueOf(report);
+        switch (report.code()) {
+        case Command::SetProfileData:
+            if (report.bytes[4] == 0)
+                lines << QStringLiteral("write %1").arg(value);
+            break;
+        case Command::ActivateProfile:
+            lines << QStringLiteral("activate %1").arg(value);
+            break;
+        case Command::SetProfileCount:
+            lines << QStringLiteral("count %1").arg(value);
+            break;
+        case Command::SetDefaultProfile:
+            lines << QStringLiteral("default %1").arg(value);
+            break;
+        default:
+            break;
+        }
+    }
+    return lines;
+}
+
+QStringList codesSent(const WindowFixture &f)
+{
+    QStringList codes;
+    for (const auto &report : f.sim.wheelBase.receivedReports()) {
+        if (report.code() != Command::RequestStatus)
+            codes << QString::number(report.code());
+    }
+    return codes;
+}
+
+QStringList deviceNames(const WindowFixture &f)
+{
+    const SettingsImage &working = f.sim.wheelBase.settings.working;
+    QStringList names;
+    for (int i = 0; i < working.profileCount; ++i)
+        names << profileName(working.profiles[size_t(i)]);
+    return names;
+}
+
+QStringList choiceNames(const WindowFixture &f)
+{
+    QStringList names;
+    auto *choice = f.find<QComboBox>("selectprofilecomboBox");
+    for (int i = 0; i < choice->count(); ++i)
+        names << choice->itemText(i);
+    return names;
+}
+
+QString text(const WindowFixture &f, const char *label)
+{
+    return f.find<QLabel>(label)->text();
+}
+
+template <typename Dialog> void answer(QDialogButtonBox::StandardButton button)
+{
+    whenShown<Dialog>([button](Dialog *dialog) {
+        dialog->template findChild<QDialogButtonBox *>()->button(button)->click();
+    });
+}
+
+void click(const WindowFixture &f, const char *button)
+{
+    f.find<QPushButton>(button)->click();
+}
+
+// The device with `count` profiles: the factory ones, then "New Profile"s.
+void setProfileCount(WindowFixture &f, int count)
+{
+    f.sim.wheelBase.settings.setProfileCount(uint16_t(count));
+}
+} // namespace
+
+// Managing profiles, the profile file, the drive configuration mode and the
+// centre reset in the window, checked against what the virtual wheel base
+// received.
+class ProfileManagementTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void deleteMovesTheDefault_data();
+    void deleteMovesTheDefault();
+    void copyAndAddAppendAndActivate();
+    void listLimitHoldsForAddCopyAndImport();
+    void selectingActivatesOnlyAChange();
+    void profileSwitchedElsewhereRefreshesTheWindow();
+    void rename();
+    void reorderMovesTheMarksWithTheProfiles();
+    void exportDeleteImport();
+    void fileOutcomes();
+    void exportWritesOnlyTheProfilesRead();
+    void oneImportAddsAtMost499();
+    void fileDialogsStartAtTheLastFile();
+    void driveConfigurationMode();
+    void centreReset();
+    void deviceKeepsItsListWithinTheCount();
+};
+
+void ProfileManagementTest::deleteMovesTheDefault_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("active");
+    QTest::addColumn<int>("defaultIndex");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("names");
+
+    const QStringList all{"Safe profile", "Road car", "GT3"};
+    QTest::newRow("active 2, default 2")
+        << 3 << 2 << 2 << true << QStringList{"default 0", "write 1", "activate 0", "count 2"}
+        << QStringList{"Safe profile", "Road car"};
+    QTest::newRow("active 1, default 2")
+        << 3 << 1 << 2 << true << QStringList{"default 1", "write 1", "activate 0", "count 2"}
+        << QStringList{"Safe profile", "GT3"};
+    QTest::newRow("active 1, default 3")
+        << 4 << 1 << 3 << true
+        << QStringList{"default 2", "write 1", "write 2", "activate 0", "count 3"}
+        << QStringList{"Safe profile", "GT3", "Drift"};
+    QTest::newRow("active after default")
+        << 3 << 2 << 1 << true << QStringList{"write 1", "activate 0", "count 2"}
+        << QStringList{"Safe profile", "Road car"};
+    QTest::newRow("answered No") << 3 << 2 << 1 << false << QStringList() << all;
+    QTest::newRow("safe profile active") << 3 << 0 << 1 << true << QStringList() << all;
+    QTest::newRow("a single profile")
+        << 1 << 0 << 0 << true << QStringList() << QStringList{"Safe profile"};
+}
+
+void ProfileManagementTest::deleteMovesTheDefault()
+{
+    QFETCH(int, count);
+    QFETCH(int, active);
+    QFETCH(int, defaultIndex);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, names);
+    WindowFixture f;
+    setProfileCount(f, count);
+    f.sim.wheelBase.settings.activate(uint16_t(active));
+    f.sim.wheelBase.settings.setDefault(uint16_t(defaultIndex));
+    f.startUp();
+    f.sim.wheelBase.clearReceivedReports();
+
+    bool asked = false;
+    whenShown<profiledeleteconfirmdialog>([&](profiledeleteconfirmdialog *dialog) {
+        asked = dialog->windowTitle() == "Confirm profile deletion";
+        dialog->findChild<QDialogButtonBox *>()
+            ->button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No)
+            ->click();
+    });
+    click(f, "deleteprofilepushbutton");
+    QVERIFY(asked);
+    QCOMPARE(profileCommands(f), commands);
+    QCOMPARE(deviceNames(f), names);
+    QCOMPARE(choiceNames(f), names);
+    if (!commands.isEmpty()) {
+        QCOMPARE(f.sim.wheelBase.settings.activeProfile, uint16_t(0));
+        QCOMPARE(f.find<QComboBox>("selectprofilecomboBox")->currentIndex(), 0);
+        QVERIFY(!f.find<QWidget>("SteeringAngleSpinBox")->isEnabled());
+    }
+}
+
+void ProfileManagementTest::copyAndAddAppendAndActivate()
+{
+    WindowFixture f;
+    ProfileRecord &gt3 = f.sim.wheelBase.settings.working.profiles[2];
+    gt3.dxdampinggain = int8_t(200);
+    gt3.bumbstoprange = -20;
+    gt3.kelva_peakingnotchfilter = encodePeakingNotch({195, 7, 500});
+    const ProfileRecord source = gt3; // the device's list grows and moves
+    f.startUp();
+    auto *choice = f.find<QComboBox>("selectprofilecomboBox");
+    choice->setCurrentIndex(2);
+    f.sim.wheelBase.clearReceivedReports();
+
+    click(f, "copyprofilepushButton");
+    QCOMPARE(profileCommands(f), QStringList({"write 4", "count 5", "activate 4"}));
+    ProfileRecord copy = f.sim.wheelBase.settings.working.profiles[4];
+    QCOMPARE(profileName(copy), QString("Copied profile"));
+    std::memcpy(copy.name, source.name, sizeof copy.name);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&copy), sizeof copy).toHex(),
+             QByteArray(reinterpret_cast<const char *>(&source), sizeof source).toHex());
+    QCOMPARE(choice->currentText(), QString("Copied profile"));
+    QCOMPARE(f.find<QSpinBox>("endstopanglespinBox")->value(), -20);
+
+    f.sim.wheelBase.clearReceivedReports();
+    click(f, "addprofilepushbutton");
+    QCOMPARE(profileCommands(f), QStringList({"write 5", "count 6", "activate 5"}));
+    QCOMPARE(deviceNames(f), QStringList({"Safe profile", "Road car", "GT3", "Drift",
+                                          "Copied profile", "New Profile"}));
+    QCOMPARE(choiceNames(f), deviceNames(f));
+    QCOMPARE(f.sim.wheelBase.settings.activeProfile, uint16_t(5));
+    QCOMPARE(choice->currentIndex(), 5);
+    QCOMPARE(f.find<QSpinBox>("SteeringAngleSpinBox")->value(), 900);
+
+    // GT3 was chosen before the two new profiles: choosing it again works.
+    f.sim.wheelBase.clearReceivedReports();
+    choice->setCurrentIndex(2);
+    QCOMPARE(profileCommands(f), QStringList({"activate 2"}));
+    QCOMPARE(f.sim.wheelBase.settings.activeProfile, uint16_t(2));
+}
+
+void ProfileManagementTest::listLimitHoldsForAddCopyAndImport()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("three.ini");
+    QString error;
+    ProfileRecord record;
+    newProfileRecord(record);
+    QVERIFY(writeProfileFile(path, {record, record, record}, error));
+
+    WindowFixture f;
+    setProfileCount(f, kMaxProfiles - 2);
+    f.startUp();
+    f.sim.wheelBase.clearReceivedReports();
+    f.window->importProfilesFrom(path);
+    QCOMPARE(profileCommands(f), QStringList({"write 498", "count 499", "write 499", "count 500"}));
+    QCOMPARE(text(f, "importexportstatuslabel"),
+             QString("Added 2 profiles; no room for more (500 at most)."));
+    QCOMPARE(f.sim.wheelBase.settings.working.profileCount, uint16_t(kMaxProfiles));
+
+    f.sim.wheelBase.clearReceivedReports();
+    click(f, "copyprofilepushButton");
+    click(f, "addprofilepushbutton");
+    QCOMPARE(profileCommands(f), QStringList());
+    QCOMPARE(int(profileList.size()), kMaxProfiles);
+}
+
+void ProfileManagementTest::selectingActivatesOnlyAChange()
+{
+    WindowFixture f;
+    f.startUp();
+    auto *choice = f.find<QComboBox>("selectprofilecomboBox");
+    f.sim.wheelBase.clearReceivedReports();
+    choice->setCurrentIndex(1); // already active
+    QCOMPARE(profileCommands(f), QStringList());
+
+    choice->setCurrentIndex(3);
+    QCOMPARE(profileCommands(f), QStringList({"activate 3"}));
+    QCOMPARE(f.find<QSpinBox>("SteeringAngleSpinBox")->value(), 1080);
+    QCOMPARE(f.find<QLineEdit>("profilenamelineEdit")->text(), QString("Drift"));
+    QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString("Drift"));
+    QCOMPARE(text(f, "defaultProfileLabel"), QString());
+
+    f.sim.wheelBase.clearReceivedReports();
+    click(f, "setdefaultprofilepushbutton");
+    QCOMPARE(profileCommands(f), QStringList({"default 3"}));
+    QCOMPARE(text(f, "defaultProfileLabel"), QString("This is the default profile."));
+    QVERIFY(choice->itemData(3, Qt::FontRole).value<QFont>().bold());
+}
+
+void ProfileManagementTest::profileSwitchedElsewhereRefreshesTheWindow()
+{
+    WindowFixture f;
+    f.startUp();
+    // As a game's profile would switch it, without the window.
+    QCOMPARE(selectProfile(2), ProfileAction::Done);
+    QCOMPARE(selectProfile(9), ProfileAction::Refused);
+    f.passes(1);
+    QCOMPARE(f.find<QComboBox>("selectprofilecomboBox")->currentIndex(), 2);
+    QCOMPARE(f.find<QSpinBox>("SteeringAngleSpinBox")->value(), 540);
+
+    f.sim.wheelBase.clearReceivedReports();
+    f.find<QComboBox>("selectprofilecomboBox")->setCurrentIndex(1);
+    QCOMPARE(profileCommands(f), QStringList({"activate 1"}));
+}
+
+void ProfileManagementTest::rename()
+{
+    WindowFixture f;
+    f.startUp();
+    auto *name = f.find<QLineEdit>("profilenamelineEdit");
+    name->setText("Road car");
+    emit name->editingFinished();
+    QVERIFY(!f.window->settingsChanged);
+
+    name->setText("Wet road (2)");
+    emit name->editingFinished();
+    QVERIFY(f.window->settingsChanged);
+    QCOMPARE(choiceNames(f).value(1), QString("Wet road (2)"));
+    f.window->autoApplySettings();
+    QCOMPARE(deviceNames(f).value(1), QString("Wet road (2)"));
+
+    f.sim.wheelBase.settings.activate(0);
+    f.passes(1);
+    f.window->settingsChanged = false;
+    name->setText("Hacked");
+    emit name->editingFinished();
+    QCOMPARE(name->text(), QString("Safe profile"));
+    QCOMPARE(profileName(*profileList[0]), QString("Safe profile"));
+    QVERIFY(!f.window->settingsChanged);
+}
+
+void ProfileManagementTest::reorderMovesTheMarksWithTheProfiles()
+{
+    WindowFixture f; // Road car is active and the default
+    f.startUp();
+    f.sim.wheelBase.clearReceivedReports();
+
+    whenShown<profileReorderDialog>([](profileReorderDialog *dialog) {
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    click(f, "reorderProfilesPushButton");
+    QCOMPARE(profileCommands(f), QStringList());
+    QVERIFY(f.timer("statusTimer")->isActive());
+
+    QStringList shown;
+    QString status;
+    whenShown<profileReorderDialog>([&](profileReorderDialog *dialog) {
+        auto *list = dialog->findChild<QListWidget *>();
+        for (int row = 0; row < list->count(); ++row)
+            shown << list->item(row)->text();
+        list->insertItem(2, list->takeItem(0)); // what dropping Road car last does
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        status = dialog->findChild<QLabel *>("statusLabel")->text();
+    });
+    click(f, "reorderProfilesPushButton");
+    QCOMPARE(shown, QStringList({"Road car", "GT3", "Drift"}));
+    QCOMPARE(status, QString("Processing..."));
+    QCOMPARE(profileCommands(f),
+             QStringList({"write 1", "write 2", "write 3", "default 3", "activate 3"}));
+    QCOMPARE(deviceNames(f), QStringList({"Safe profile", "GT3", "Drift", "Road car"}));
+    QCOMPARE(f.sim.wheelBase.settings.activeProfile, uint16_t(3));
+    QCOMPARE(f.sim.wheelBase.settings.working.defaultProfile, uint16_t(3));
+    QCOMPARE(choiceNames(f), deviceNames(f));
+    QCOMPARE(f.find<QComboBox>("selectprofilecomboBox")->currentIndex(), 3);
+    QCOMPARE(f.find<QLineEdit>("profilenamelineEdit")->text(), QString("Road car"));
+    QVERIFY(f.timer("statusTimer")->isActive());
+}
+
+void ProfileManagementTest::exportDeleteImport()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("quorvaneprofiles.ini");
+    WindowFixture f;
+    ProfileRecord &drift = f.sim.wheelBase.settings.working.profiles[3];
+    drift.dxfrictiongain = int8_t(200);
+    drift.bumbstoprange = -40;
+    const ProfileRecord original = drift;
+    f.startUp();
+
+    f.window->exportProfilesTo(path);
+    QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles exported."));
+    QCOMPARE(f.find<QLabel>("importexportstatuslabel")->styleSheet(),
+             QString("QLabel {color: blue;}"));
+    QCOMPARE(f.timer("indicatorTimer")->interval(), 5000);
+    QVERIFY(f.timer("indicatorTimer")->isActive());
+    f.window->loadSaveIndicatorTimeout();
+    QCOMPARE(text(f, "importexportstatuslabel"), QString());
+
+    f.find<QComboBox>("selectprofilecomboBox")->setCurrentIndex(3);
+    answer<profiledeleteconfirmdialog>(QDialogButtonBox::Yes);
+    click(f, "deleteprofilepushbutton");
+    QCOMPARE(deviceNames(f), QStringList({"Safe profile", "Road car", "GT3"}));
+
+    f.sim.wheelBase.clearReceivedReports();
+    f.window->importProfilesFrom(path);
+    QCOMPARE(profileCommands(f),
+             QStringList({"write 3", "count 4", "write 4", "count 5", "write 5", "count 6"}));
+    QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles imported."));
+    QCOMPARE(deviceNames(f),
+             QStringList({"Safe profile", "Road car", "GT3", "Road car", "GT3", "Drift"}));
+    const ProfileRecord &back = f.sim.wheelBase.settings.working.profiles[5];
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&back), sizeof back).toHex(),
+             QByteArray(reinterpret_cast<const char *>(&original), sizeof original).toHex());
+    QCOMPARE(choiceNames(f), deviceNames(f));
+    // The next status pass waits five seconds.
+    QCOMPARE(f.timer("statusTimer")->interval(), 5000);
+}
+
+void ProfileManagementTest::fileOutcomes()
+{
+    QTemporaryDir dir;
+    WindowFixture f;
+    f.startUp();
+    auto *label = f.find<QLabel>("importexportstatuslabel");
+
+    f.sim.wheelBase.clearReceivedReports();
+    f.window->importProfilesFrom(dir.filePath("missing.ini"));
+    QCOMPARE(label->text(), QString("File is empty."));
+    QCOMPARE(label->styleSheet(), QString("QLabel {color: red;}"));
+    QCOMPARE(profileCommands(f), QStringList());
+
+    QFile plain(dir.filePath("plainfile"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    f.window->exportProfilesTo(dir.filePath("plainfile/myprofiles.ini"));
+    QCOMPARE(label->text(), QString("Not exported: cannot write myprofiles.ini"));
+    QCOMPARE(label->styleSheet(), QString("QLabel {color: red;}"));
+    QVERIFY(label->toolTip().contains("myprofiles.ini"));
+
+    // The device goes away in the middle of an import: no success is shown.
+    const QString path = dir.filePath("two.ini");
+    QString error;
+    QVERIFY(writeProfileFile(path, {*profileList[1], *profileList[2]}, error));
+    int writes = 0;
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::SetProfileData && ++writes == 3)
+            f.sim.wheelBase.unplug();
+    });
+    f.window->importProfilesFrom(path);
+    QCOMPARE(label->text(), QString("Import stopped after 1 profiles: Quorvane lost."));
+    QCOMPARE(label->styleSheet(), QString("QLabel {color: red;}"));
+    QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
+}
+
+void ProfileManagementTest::exportWritesOnlyTheProfilesRead()
+{
+    QTemporaryDir dir;
+    WindowFixture f;
+    f.startUp();
+    profileList.pop_back(); // the download has not reached Drift yet
+    f.window->exportProfilesTo(dir.filePath("partial.ini"));
+    QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles exported."));
+    const ProfileFileContents file = readProfileFile(dir.filePath("partial.ini"));
+    QCOMPARE(int(file.profiles.size()), 2);
+    QCOMPARE(profileName(file.profiles[1]), QString("GT3"));
+}
+
+void ProfileManagementTest::oneImportAddsAtMost499()
+{
+    QTemporaryDir dir;
+    ProfileRecord record;
+    newProfileRecord(record);
+    QString error;
+    QVERIFY(
+        writeProfileFile(dir.filePath("500.ini"), std::vector<ProfileRecord>(500, record), error));
+    WindowFixture f;
+    setProfileCount(f, 1);
+    f.startUp();
+    f.window->importProfilesFrom(dir.filePath("500.ini"));
+    QCOMPARE(text(f, "importexportstatuslabel"),
+             QString("Added 499 profiles; one import adds at most 499."));
+    QCOMPARE(f.sim.wheelBase.settings.working.profileCount, uint16_t(kMaxProfiles));
+}
+
+void ProfileManagementTest::fileDialogsStartAtTheLastFile()
+{
+    QTemporaryDir dir;
+    WindowFixture f;
+    f.startUp();
+    QString started;
+    whenShown<QFileDialog>([&](QFileDialog *dialog) {
+        started = dialog->selectedFiles().value(0);
+        dialog->selectFile(dir.filePath("mine.ini"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    click(f, "exportprofilespushButton");
+    // The documents folder, or the home folder where there is none; never the current folder.
+    const QString folder = QFileInfo(documentsDir()).isDir() ? documentsDir() : QDir::homePath();
+    QCOMPARE(started, folder + "/quorvaneprofiles.ini");
+    QVERIFY(QFile::exists(dir.filePath("mine.ini")));
+
+    whenShown<QFileDialog>([&](QFileDialog *dialog) {
+        started = dialog->selectedFiles().value(0);
+        dialog->reject();
+    });
+    click(f, "importprofilespushButton");
+    QCOMPARE(started, dir.filePath("mine.ini"));
+    QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles exported."));
+}
+
+void ProfileManagementTest::driveConfigurationMode()
+{
+    WindowFixture f;
+    f.sim.wheelBase.settings.working.hardware.bumpstopEnabled = 0;
+    f.startUp();
+    auto *toggle = f.find<QPushButton>("wendelPushbutton");
+    f.sim.wheelBase.clearReceivedReports();
+
+    answer<kelvaconfigconfirmationdialog>(QDialogButtonBox::Cancel);
+    toggle->click();
+    QCOMPARE(codesSent(f), QStringList());
+    QCOMPARE(toggle->text(), QString("Enable Kelva USB configuration"));
+    QVERIFY(!f.window->kelvaConfigMode);
+
+    answer<kelvaconfigconfirmationdialog>(QDialogButtonBox::Ok);
+    toggle->click();
+    QCOMPARE(codesSent(f), QStringList({"9"}));
+    QCOMPARE(toggle->text(), QString("Disable Kelva USB configuration"));
+    QVERIFY(!f.find<QWidget>("ProfilesTab")->isEnabled());
+    QVERIFY(!f.find<QWidget>("hardwaresetupgroupBox")->isEnabled());
+    f.passes(1); // the device is in mode 16 now
+    QVERIFY(f.window->kelvaConfigMode);
+    QVERIFY(f.find<QWidget>("advancedActionsGroupBox")->isEnabled());
+    QVERIFY(toggle->isEnabled());
+    QVERIFY(!f.find<QWidget>("OverviewTab")->isEnabled());
+    QVERIFY(!f.find<QWidget>("SaveToFlashButton")->isEnabled());
+    QCOMPARE(toggle->text(), QString("Disable Kelva USB configuration"));
+
+    f.sim.wheelBase.clearReceivedReports();
+    toggle->click();
+    QCOMPARE(codesSent(f), QStringList({"10"}));
+    QCOMPARE(toggle->text(), QString("Enable Kelva USB configuration"));
+    QVERIFY(f.find<QWidget>("hardwaresetupgroupBox")->isEnabled());
+    QVERIFY(f.find<QWidget>("audibleBeebsCheckBox")->isEnabled());
+    for (const char *box :
+         {"EndstopMaxforceSpinBox", "EndstopFrictionSpinBox", "EndstopRangeSpinBox_6"})
+        QVERIFY2(!f.find<QWidget>(box)->isEnabled(), box);
+    QVERIFY(f.find<QWidget>("ProfilesTab")->isEnabled());
+    QVERIFY(!f.window->kelvaConfigMode);
+
+    // The next pass reads everything the other tool may have changed.
+    f.sim.wheelBase.clearReceivedReports();
+    f.passes(1);
+    QVERIFY(codesSent(f).contains(QString::number(Command::RequestProfileData)));
+    QVERIFY(codesSent(f).contains(QString::number(Command::RequestHardwareSettings)));
+    QVERIFY(!reloadAllRequested);
+}
+
+void ProfileManagementTest::centreReset()
+{
+    WindowFixture f; // Road car: 900 degrees
+    f.sim.wheelBase.inputs.wheelPosition = uint16_t(qRound((30 + 450) * 65535.0 / 900));
+    f.startUp();
+    QCOMPARE(text(f, "WheelDegreesLabel"), QString("30.00 °"));
+    f.sim.wheelBase.clearReceivedReports();
+
+    click(f, "resetWheelCenterpushButton");
+    QPointer<QDialog> dialog = f.window->resetCenterDialog;
+    QVERIFY(dialog && dialog->isVisible() && !dialog->isModal());
+    dialog->findChild<QPushButton *>("cancelpushButton_3")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+    QCOMPARE(codesSent(f), QStringList());
+
+    click(f, "resetWheelCenterpushButton");
+    dialog = f.window->resetCenterDialog;
+    QCOMPARE(dialog->windowTitle(), QString("Reset wheel center"));
+    dialog->findChild<QPushButton *>("justnowpushButton")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+    QCOMPARE(codesSent(f), QStringList({"32", "21"}));
+
+    f.wheelFrame(); // the wheel has not moved, and now reads as centred
+    const QString angle = text(f, "WheelDegreesLabel");
+    QVERIFY2(qAbs(angle.section(' ', 0, 0).toDouble()) < 0.05, qPrintable(angle));
+}
+
+void ProfileManagementTest::deviceKeepsItsListWithinTheCount()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    const SettingsStore &device = sim.wheelBase.settings;
+    QVERIFY(setProfileCount(2)); // GT3 and Drift are gone, not hidden
+    QVERIFY(activateProfile(1));
+    QVERIFY(activateProfile(2) && setDefaultProfile(3)); // past the list: refused
+    QCOMPARE(device.activeProfile, uint16_t(1));
+    QCOMPARE(device.working.defaultProfile, uint16_t(1));
+
+    ProfileRecord ahead;
+    newProfileRecord(ahead);
+    setProfileName(ahead, "Written ahead");
+    QVERIFY(setProfileData(3, ahead));
+    QVERIFY(setProfileCount(4));
+    QCOMPARE(profileName(device.working.profiles[2]), QString("New Profile"));
+    QCOMPARE(profileName(device.working.profiles[3]), QString("Written ahead"));
+}
+
+QTEST_MAIN(ProfileManagementTest)
+#include "tst_profilemanagement.moc"

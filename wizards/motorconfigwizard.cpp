@@ -1,0 +1,48 @@
+#include "motorconfigwizard.h"
+
+#include "commands.h"
+#include "motorconfigwizardpages.h"
+#include "ui_motorconfigwizard.h"
+
+motorconfigwizard::motorconfigwizard(QWidget *parent)
+    : QWizard(parent), ui(new Ui::motorconfigwizard)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setPage(IntroPage, new motorconfigwizard_intropage);
+    setPage(MotorSelectPage, new motorconfigwizard_motorselect(state));
+    setPage(IndexingSelectPage, new motorconfigwizard_indexingselect(state));
+    setPage(ResetNotePage, new motorconfigwizard_resetnote);
+    setPage(SetCenterPreInitPage, new motorconfigwizard_setcenter_preinit(state));
+    setPage(InitResultPage, new motorconfigwizard_initresultquestion(state));
+    setPage(WaitIndexPointPage, new motorconfigwizard_waitindexpoint);
+    setPage(SetCenterAfterInitPage, new motorconfigwizard_setcenter_afterinit(state));
+    setPage(ConclusionPage, new motorconfigwizard_conclusion(state));
+    setStartId(IntroPage);
+}
+
+motorconfigwizard::~motorconfigwizard()
+{
+    delete ui;
+}
+
+void motorconfigwizard::reject()
+{
+    if (busy)
+        return;
+    sendCommand(Command::MotorWizardAbort);
+    QWizard::reject();
+}
+
+motorconfigwizard::BusyScope::BusyScope(QWizard *wizard)
+    : wizard(qobject_cast<motorconfigwizard *>(wizard))
+{
+    if (this->wizard)
+        this->wizard->busy = true;
+}
+
+motorconfigwizard::BusyScope::~BusyScope()
+{
+    if (wizard)
+        wizard->busy = false;
+}
