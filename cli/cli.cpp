@@ -305,8 +305,7 @@ const CommandEntry kCommands[] = {
     {"games", "[add EXE PROFILE | remove EXE]", 0, gamesCommand,
      "list the games linked to profiles, link one, unlink one", checkGamesArguments, false},
     {"watch", "[--once]", 0, watchCommand,
-     "switch to a game's profile while it runs (--once: apply now and exit)",
-     checkWatchArguments},
+     "switch to a game's profile while it runs (--once: apply now and exit)", checkWatchArguments},
 };
 
 // Checks one argument by what its name says it holds.
