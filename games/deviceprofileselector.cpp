@@ -7,7 +7,7 @@
 bool DeviceProfileSelector::ready()
 {
     return connected && !flashBusy && deviceStatus.operatingMode == kOperationalMode &&
-           !profileList.empty();
+           !profileList.empty() && !(holdOff && holdOff());
 }
 
 QStringList DeviceProfileSelector::profileNames()

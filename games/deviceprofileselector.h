@@ -16,6 +16,10 @@ public:
     {
     }
 
+    // A further condition of the owner's: the window holds off while a
+    // dialog or a long sequence has the device.
+    void setHoldOff(std::function<bool()> holdingOff) { holdOff = std::move(holdingOff); }
+
     bool ready() override;
     QStringList profileNames() override;
     int activeProfile() override;
@@ -23,4 +27,5 @@ public:
 
 private:
     std::function<void(int)> select;
+    std::function<bool()> holdOff;
 };

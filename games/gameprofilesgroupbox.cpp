@@ -29,9 +29,11 @@ gameprofilesgroupbox::~gameprofilesgroupbox()
     delete ui;
 }
 
-void gameprofilesgroupbox::setSelectProfile(std::function<void(int)> select)
+void gameprofilesgroupbox::setSelectProfile(std::function<void(int)> select,
+                                            std::function<bool()> holdOff)
 {
     selectProfile = std::move(select);
+    selector.setHoldOff(std::move(holdOff));
     gameWatchTimer->start(kGamePollIntervalMs);
 }
 

@@ -24,9 +24,10 @@ public:
     explicit gameprofilesgroupbox(QWidget *parent = nullptr);
     ~gameprofilesgroupbox() override;
 
-    // The function the profile choice box goes through. The watcher starts
-    // polling once it is given.
-    void setSelectProfile(std::function<void(int index)> select);
+    // The function the profile choice box goes through, and when the window
+    // wants no switch (a dialog or a long sequence has the device). The
+    // watcher starts polling once they are given.
+    void setSelectProfile(std::function<void(int index)> select, std::function<bool()> holdOff);
 
     const GameWatcher &gameWatcher() const { return watcher; }
 

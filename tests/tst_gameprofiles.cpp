@@ -3,6 +3,7 @@
 #include "gameprofilesgroupbox.h"
 #include "gamerules.h"
 #include "processlist.h"
+#include "profilereorderdialog.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -158,6 +159,16 @@ void GameProfilesTest::waitsForTheDevice()
     f.window->flash_delay_elapsed();
     f.run({});
     QCOMPARE(f.activations(), QStringList({"2", "1"}));
+
+    // The reorder dialog has the device: a game waits until it closes.
+    whenShown<profileReorderDialog>([&](profileReorderDialog *dialog) {
+        f.run({"acgame.exe"});
+        dialog->reject();
+    });
+    f.find<QPushButton>("reorderProfilesPushButton")->click();
+    QCOMPARE(f.activations(), QStringList({"2", "1"}));
+    f.run({"acgame.exe"});
+    QCOMPARE(f.activations(), QStringList({"2", "1", "2"}));
 }
 
 void GameProfilesTest::addAndRemoveGames()
