@@ -58,6 +58,8 @@ void gameprofilesgroupbox::reloadRules()
     for (const QString &problem : problems)
         qCWarning(lcGames).noquote() << problem;
     ui->gameproblemslabel->setText(problems.join(QLatin1Char('\n')));
+    ui->gameproblemslabel->setToolTip(
+        problems.isEmpty() ? QString() : QDir::toNativeSeparators(rulesFile.path()));
     watcher.setRules(rulesFile.current().rules);
     showRules();
     showStatus();
