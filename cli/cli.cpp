@@ -7,6 +7,7 @@
 #include "devicedata.h"
 #include "devicelink.h"
 #include "eventlog.h"
+#include "gamecommands.h"
 #include "profilecommands.h"
 #include "profilefields.h"
 #include "profilemanagement.h"
@@ -278,6 +279,7 @@ struct CommandEntry
     // Checks arguments of another shape than one number; the usage error or
     // an empty text.
     QString (*checkArguments)(const QStringList &) = nullptr;
+    bool needsDevice = true;
 };
 const CommandEntry kCommands[] = {
     {"status", nullptr, 0, statusCommand,
@@ -300,6 +302,10 @@ const CommandEntry kCommands[] = {
     {"export", "FILE", 0, exportCommand, "write every user profile to the profile file FILE"},
     {"import", "FILE", 0, importCommand, "add the profiles of the profile file FILE"},
     {"save", nullptr, 0, saveCommand, "make the device's settings permanent (save to flash)"},
+    {"games", "[add EXE PROFILE | remove EXE]", 0, gamesCommand,
+     "list the games linked to profiles, link one, unlink one", checkGamesArguments, false},
+    {"watch", "[--once]", 0, watchCommand,
+     "switch to a game's profile while it runs (--once: apply now and exit)", checkWatchArguments},
 };
 
 // Checks one argument by what its name says it holds.
@@ -352,6 +358,7 @@ QString cliUsage()
                        "  --simulate        use the virtual wheel base instead of USB\n"
                        "  --device VID:PID  USB vendor and product id in hex (default %1)\n"
                        "  --json            print one JSON object\n"
+                       "  --once            watch: apply the game profiles once and exit\n"
                        "  --verbose         print the device link's diagnostic lines on stderr\n")
             .arg(formatDeviceIds(DeviceIds().vendorId, DeviceIds().productId));
     return text;
@@ -368,6 +375,8 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
             request.verbose = true;
         } else if (argument == QLatin1String("--json")) {
             request.json = true;
+        } else if (argument == QLatin1String("--once")) {
+            request.once = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             request.help = true;
         } else if (argument == QLatin1String("--device") ||
@@ -396,6 +405,8 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
     const CommandEntry *entry = findCommand(request.command);
     if (!entry)
         return QStringLiteral("unknown command %1").arg(request.command);
+    if (request.once && entry->handler != watchCommand)
+        return QStringLiteral("--once goes with watch");
     if (entry->checkArguments) {
         const QString problem = entry->checkArguments(request.arguments);
         if (!problem.isEmpty())
@@ -423,6 +434,8 @@ int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
         err << "quorvane-cli: unknown command " << request.command << "\n";
         return CliUsageError;
     }
+    if (!entry->needsDevice)
+        return entry->handler(request, out, err);
     if (!openDevice()) {
         err << "quorvane-cli: no wheel base found (looked for USB id " << deviceIdText() << ")\n";
         return CliDeviceError;

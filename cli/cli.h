@@ -22,6 +22,7 @@ struct CliRequest
     bool verbose = false;
     bool json = false;
     bool help = false;
+    bool once = false; // watch: one pass, then exit
     DeviceIds ids;
     QString command;
     QStringList arguments; // the command's own, options removed
