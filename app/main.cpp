@@ -4,6 +4,7 @@
 #include "hidapiport.h"
 #include "launchoptions.h"
 #include "mw.h"
+#include "processlist.h"
 #include "runguard.h"
 #include "simcontrolwindow.h"
 #include "simhidport.h"
@@ -90,8 +91,16 @@ int main(int argc, char *argv[])
     window->show();
     QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });
     std::unique_ptr<SimControlWindow> control;
+    // In the demo a game can be pretended to run, beside the real processes.
+    std::unique_ptr<PretendProcessList> demoProcesses;
     if (wheelBase) {
         control = std::make_unique<SimControlWindow>(*wheelBase);
+        demoProcesses = std::make_unique<PretendProcessList>(&processList());
+        setProcessList(demoProcesses.get());
+        QObject::connect(control.get(), &SimControlWindow::pretendGamesChanged,
+                         [processes = demoProcesses.get()](const QStringList &names) {
+                             processes->setPretendNames(names);
+                         });
         placeBeside(control.get(), window);
         control->show();
     }
@@ -100,6 +109,8 @@ int main(int argc, char *argv[])
     profileList.clear();
     delete window;
     control.reset();
+    setProcessList(nullptr);
+    demoProcesses.reset();
     app.reset();
     guard.reset();
     setHidPort(nullptr);

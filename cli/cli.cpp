@@ -8,6 +8,7 @@
 #include "devicelink.h"
 #include "devicesnapshot.h"
 #include "eventlog.h"
+#include "gamecommands.h"
 #include "profilecommands.h"
 #include "profilefields.h"
 #include "profilemanagement.h"
@@ -325,6 +326,7 @@ struct CommandEntry
     // Checks arguments of another shape than one number; the usage error or
     // an empty text.
     QString (*checkArguments)(const QStringList &) = nullptr;
+    bool needsDevice = true;
 };
 const CommandEntry kCommands[] = {
     {"status", nullptr, 0, statusCommand,
@@ -347,6 +349,10 @@ const CommandEntry kCommands[] = {
     {"export", "FILE", 0, exportCommand, "write every user profile to the profile file FILE"},
     {"import", "FILE", 0, importCommand, "add the profiles of the profile file FILE"},
     {"save", nullptr, 0, saveCommand, "make the device's settings permanent (save to flash)"},
+    {"games", "[add EXE PROFILE | remove EXE]", 0, gamesCommand,
+     "list the games linked to profiles, link one, unlink one", checkGamesArguments, false},
+    {"watch", "[--once]", 0, watchCommand,
+     "switch to a game's profile while it runs (--once: apply now and exit)", checkWatchArguments},
     {"diagnose", nullptr, 0, diagnoseCommand,
      "what is wrong and what to try (--eventlog: read the event log too)"},
     {"report", "FILE", 0, reportCommand,
@@ -404,6 +410,7 @@ QString cliUsage()
                        "  --device VID:PID  USB vendor and product id in hex (default %1)\n"
                        "  --json            print one JSON object\n"
                        "  --eventlog        diagnose: read the device's event log too\n"
+                       "  --once            watch: apply the game profiles once and exit\n"
                        "  --verbose         print the device link's diagnostic lines on stderr\n")
             .arg(formatDeviceIds(DeviceIds().vendorId, DeviceIds().productId));
     return text;
@@ -422,6 +429,8 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
             request.json = true;
         } else if (argument == QLatin1String("--eventlog")) {
             request.eventLog = true;
+        } else if (argument == QLatin1String("--once")) {
+            request.once = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             request.help = true;
         } else if (argument == QLatin1String("--device") ||
@@ -450,6 +459,10 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
     const CommandEntry *entry = findCommand(request.command);
     if (!entry)
         return QStringLiteral("unknown command %1").arg(request.command);
+    if (request.once && entry->handler != watchCommand)
+        return QStringLiteral("--once goes with watch");
+    if (request.eventLog && entry->handler != diagnoseCommand)
+        return QStringLiteral("--eventlog goes with diagnose");
     if (entry->checkArguments) {
         const QString problem = entry->checkArguments(request.arguments);
         if (!problem.isEmpty())
@@ -478,6 +491,8 @@ int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
         return CliUsageError;
     }
     setToolVersion();
+    if (!entry->needsDevice)
+        return entry->handler(request, out, err);
     if (!openDevice()) {
         err << "quorvane-cli: no wheel base found (looked for USB id " << deviceIdText() << ")\n";
         return CliDeviceError;

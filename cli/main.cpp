@@ -1,6 +1,7 @@
 #include "cli.h"
 #include "devicelink.h"
 #include "flashfile.h"
+#include "gamecommands.h"
 #include "hidapiport.h"
 #include "sessionfile.h"
 #include "simhidport.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTextStream>
+#include <csignal>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -47,6 +49,12 @@ int main(int argc, char *argv[])
         port = std::make_unique<HidapiPort>();
     }
     setHidPort(port.get());
+
+    // watch runs until Ctrl+C or SIGTERM, and then ends like any other command.
+    if (request.command == QLatin1String("watch")) {
+        std::signal(SIGINT, [](int) { requestWatchStop(); });
+        std::signal(SIGTERM, [](int) { requestWatchStop(); });
+    }
 
     const int result = runCliCommand(request, out, err);
     out.flush();

@@ -406,6 +406,8 @@ void CliTest::usageErrors_data()
     QTest::newRow("unknown command") << QStringList{"frobnicate"};
     QTest::newRow("unknown option") << QStringList{"--fast", "status"};
     QTest::newRow("stray argument") << QStringList{"status", "now"};
+    QTest::newRow("event log option elsewhere") << QStringList{"report", "x.json", "--eventlog"};
+    QTest::newRow("report without file") << QStringList{"report"};
     QTest::newRow("analog export without file") << QStringList{"analog", "export"};
     QTest::newRow("analog with unknown action") << QStringList{"analog", "save", "x.ini"};
     QTest::newRow("bad device id") << QStringList{"--device", "12g9:1", "status"};
