@@ -47,6 +47,7 @@ public:
     QPointer<QDialog> reorderDialog;
     QPointer<QDialog> kelvaConfigDialog;
     QPointer<QDialog> motorWizard;
+    QPointer<QDialog> diagnosisDialog;
 
 public slots:
     void statusUpdate();
@@ -72,6 +73,7 @@ private slots:
     void on_RestartEverythingFromScratchButton_clicked();
     void on_motorconfigpushbutton_clicked();
     void on_configureanalogspushbutton_clicked(); // analog/openanalogdialog.cpp
+    void on_diagnosepushButton_clicked(); // diagnosis/diagnosisdialog.cpp
 
     // Setting controls (settingcontrols.cpp)
     void on_SteeringAngleSpinBox_editingFinished();
