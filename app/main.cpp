@@ -5,6 +5,7 @@
 #include "hidapiport.h"
 #include "launchoptions.h"
 #include "mw.h"
+#include "processlist.h"
 #include "runguard.h"
 #include "simcontrolwindow.h"
 #include "simhidport.h"
@@ -98,10 +99,18 @@ int main(int argc, char *argv[])
     window->show();
     QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });
     std::unique_ptr<SimControlWindow> control;
+    // In the demo a game can be pretended to run, beside the real processes.
+    std::unique_ptr<PretendProcessList> demoProcesses;
     if (wheelBase) {
         control = std::make_unique<SimControlWindow>(*wheelBase);
         // Closing the main window ends the demo.
         control->setAttribute(Qt::WA_QuitOnClose, false);
+        demoProcesses = std::make_unique<PretendProcessList>(&processList());
+        setProcessList(demoProcesses.get());
+        QObject::connect(control.get(), &SimControlWindow::pretendGamesChanged,
+                         [processes = demoProcesses.get()](const QStringList &names) {
+                             processes->setPretendNames(names);
+                         });
         placeBeside(control.get(), window);
         control->show();
     }
@@ -111,6 +120,8 @@ int main(int argc, char *argv[])
     delete window;
     control.reset();
     demoImage.reset();
+    setProcessList(nullptr);
+    demoProcesses.reset();
     app.reset();
     guard.reset();
     setHidPort(nullptr);

@@ -48,6 +48,7 @@ public:
     QPointer<QDialog> reorderDialog;
     QPointer<QDialog> kelvaConfigDialog;
     QPointer<QDialog> motorWizard;
+    QPointer<QDialog> diagnosisDialog;
 
 public slots:
     void statusUpdate();
@@ -73,6 +74,7 @@ private slots:
     void on_RestartEverythingFromScratchButton_clicked();
     void on_motorconfigpushbutton_clicked();
     void on_configureanalogspushbutton_clicked(); // analog/openanalogdialog.cpp
+    void on_diagnosepushButton_clicked(); // diagnosis/diagnosisdialog.cpp
     void on_fwupdatepushButton_clicked(); // firmwareupdate.cpp
 
     // Setting controls (settingcontrols.cpp)

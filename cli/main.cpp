@@ -2,6 +2,7 @@
 #include "demoimage.h"
 #include "devicelink.h"
 #include "flashfile.h"
+#include "gamecommands.h"
 #include "hidapiport.h"
 #include "sessionfile.h"
 #include "simhidport.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTextStream>
+#include <csignal>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -55,6 +57,12 @@ int main(int argc, char *argv[])
     if (wheelBase && request.command == QLatin1String("update") && request.arguments.isEmpty() &&
         (demoImage = writeDemoUpdateImage(*wheelBase)))
         request.arguments << demoImage->fileName();
+
+    // watch runs until Ctrl+C or SIGTERM, and then ends like any other command.
+    if (request.command == QLatin1String("watch")) {
+        std::signal(SIGINT, [](int) { requestWatchStop(); });
+        std::signal(SIGTERM, [](int) { requestWatchStop(); });
+    }
 
     const int result = runCliCommand(request, out, err);
     out.flush();

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -173,6 +174,7 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
     right->addWidget(createDriveGroup());
     right->addWidget(createEffectsGroup());
     right->addWidget(new MotorSetupGroup(wheelBase));
+    right->addWidget(createGameGroup());
     right->addWidget(firmwarePanel = new SimFirmwarePanel(wheelBase));
     right->addStretch();
 
@@ -348,6 +350,34 @@ QWidget *SimControlWindow::createUsbGroup()
     auto *layout = new QHBoxLayout(group);
     layout->addWidget(unpluggedButton);
     layout->addStretch();
+    return group;
+}
+
+QWidget *SimControlWindow::createGameGroup()
+{
+    pretendGameEdit = new QLineEdit;
+    pretendGameEdit->setObjectName(QStringLiteral("pretendgamelineEdit"));
+    pretendGameEdit->setPlaceholderText(tr("acgame.exe (several: a, b)"));
+    pretendGameButton = new QPushButton(tr("Start"));
+    pretendGameButton->setObjectName(QStringLiteral("pretendgamepushButton"));
+    pretendGameButton->setCheckable(true);
+    connect(pretendGameButton, &QPushButton::toggled, this, [this](bool running) {
+        pretendGameEdit->setEnabled(!running);
+        pretendGameButton->setText(running ? tr("Stop") : tr("Start"));
+        QStringList names;
+        if (running) {
+            for (const QString &name : pretendGameEdit->text().split(QLatin1Char(',')))
+                if (!name.trimmed().isEmpty())
+                    names << name.trimmed();
+        }
+        emit pretendGamesChanged(names);
+    });
+
+    auto *group = new QGroupBox(tr("Game"));
+    auto *layout = new QHBoxLayout(group);
+    layout->addWidget(new QLabel(tr("Pretend a game runs:")));
+    layout->addWidget(pretendGameEdit, 1);
+    layout->addWidget(pretendGameButton);
     return group;
 }
 

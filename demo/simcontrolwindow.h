@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSlider;
 class QToolButton;
@@ -35,6 +36,10 @@ public slots:
     // Brings the controls in line with the model; a 250 ms timer calls it.
     void refresh();
 
+signals:
+    // "Pretend a game runs": the names to add to the process list (none: stopped).
+    void pretendGamesChanged(const QStringList &names);
+
 private:
     QWidget *createWheelGroup();
     QWidget *createAnalogGroup();
@@ -42,6 +47,7 @@ private:
     QWidget *createDriveGroup();
     QWidget *createEffectsGroup();
     QWidget *createUsbGroup();
+    QWidget *createGameGroup();
 
     void setSwinging(bool swinging);
     void moveAnalogInput(int axis, int value);
@@ -73,6 +79,8 @@ private:
     std::array<qint64, kEffectTypeCount> effectCheckedAtMs;
 
     QPushButton *unpluggedButton = nullptr;
+    QLineEdit *pretendGameEdit = nullptr;
+    QPushButton *pretendGameButton = nullptr;
     QLabel *stateLabel = nullptr;
     SimFirmwarePanel *firmwarePanel = nullptr;
 };

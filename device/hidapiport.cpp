@@ -1,6 +1,8 @@
 #include "hidapiport.h"
 
+#include <QString>
 #include <hidapi.h>
+#include <iterator>
 
 namespace {
 hid_device *toHid(HidDeviceHandle *device)
@@ -42,4 +44,36 @@ int HidapiPort::write(HidDeviceHandle *device, const uint8_t *data, size_t lengt
 int HidapiPort::read(HidDeviceHandle *device, uint8_t *data, size_t length)
 {
     return hid_read(toHid(device), data, length);
+}
+
+std::string HidapiPort::libraryVersion()
+{
+#ifdef HID_API_VERSION_STR
+    return hid_version_str(); // the library loaded, which may be newer than the header
+#else
+    return "older than 0.10";
+#endif
+}
+
+std::string HidapiPort::usbString(HidDeviceHandle *device, UsbString which)
+{
+    if (!device)
+        return {};
+    wchar_t text[256] = {};
+    int result = -1;
+    switch (which) {
+    case UsbString::Manufacturer:
+        result = hid_get_manufacturer_string(toHid(device), text, std::size(text));
+        break;
+    case UsbString::Product:
+        result = hid_get_product_string(toHid(device), text, std::size(text));
+        break;
+    case UsbString::Serial:
+        result = hid_get_serial_number_string(toHid(device), text, std::size(text));
+        break;
+    }
+    if (result != 0)
+        return {};
+    text[std::size(text) - 1] = 0;
+    return QString::fromWCharArray(text).toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // An open HID device as the port knows it. Opaque to everyone else.
 struct HidDeviceHandle;
@@ -23,4 +24,15 @@ public:
     virtual int setNonblocking(HidDeviceHandle *device, int nonblock) = 0;
     virtual int write(HidDeviceHandle *device, const uint8_t *data, size_t length) = 0;
     virtual int read(HidDeviceHandle *device, uint8_t *data, size_t length) = 0;
+
+    // For support reports, not for talking to the device: the HID library's
+    // version and the open device's USB strings, UTF-8, empty when unknown.
+    enum class UsbString
+    {
+        Manufacturer,
+        Product,
+        Serial
+    };
+    virtual std::string libraryVersion() { return {}; }
+    virtual std::string usbString(HidDeviceHandle *, UsbString) { return {}; }
 };

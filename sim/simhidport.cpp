@@ -70,3 +70,24 @@ int SimHidPort::read(HidDeviceHandle *handle, uint8_t *data, size_t length)
     lastCallWasEmptyRead = result == 0;
     return result;
 }
+
+std::string SimHidPort::libraryVersion()
+{
+    return "none (virtual wheel base)";
+}
+
+std::string SimHidPort::usbString(HidDeviceHandle *handle, UsbString which)
+{
+    if (!handle)
+        return {};
+    const VirtualWheelBase::UsbStrings &strings = device.usbStrings;
+    switch (which) {
+    case UsbString::Manufacturer:
+        return strings.manufacturer.toStdString();
+    case UsbString::Product:
+        return strings.product.toStdString();
+    case UsbString::Serial:
+        return strings.serial.toStdString();
+    }
+    return {};
+}

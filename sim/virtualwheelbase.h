@@ -49,6 +49,14 @@ public:
         bool motorInitialized = true;
     };
 
+    // The strings it enumerates with on USB.
+    struct UsbStrings
+    {
+        QString manufacturer = QStringLiteral("Orvelin Devices");
+        QString product = QStringLiteral("Quorvane (virtual wheel base)");
+        QString serial = QStringLiteral("VIRTUAL-0001");
+    };
+
     // What a person does with the wheel and the pedals.
     struct Inputs
     {
@@ -77,6 +85,7 @@ public:
     explicit VirtualWheelBase(Clock &clock, const DeviceIds &ids = DeviceIds());
 
     Firmware firmware;
+    UsbStrings usbStrings;
     Inputs inputs;
     SettingsStore settings;
     EventRing events;

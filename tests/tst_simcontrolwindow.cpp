@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -42,6 +43,7 @@ private slots:
     void stateLine_data();
     void stateLine();
     void motorSetUpSwitchesAndTheWheelSlider();
+    void pretendGames();
 };
 
 void SimControlWindowTest::wheelSliderAndCentre()
@@ -357,6 +359,23 @@ void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()
     child<MotorSetupGroup>(window, "motorSetupGroup")->refresh();
     QVERIFY(!needsSetUp->isChecked());
     QVERIFY(child<QLabel>(window, "motorStateLabel")->text().contains("set up"));
+}
+
+void SimControlWindowTest::pretendGames()
+{
+    SimulatedDevice sim;
+    SimControlWindow window(sim.wheelBase);
+    QSignalSpy games(&window, &SimControlWindow::pretendGamesChanged);
+    auto *name = child<QLineEdit>(window, "pretendgamelineEdit");
+    auto *start = child<QPushButton>(window, "pretendgamepushButton");
+
+    name->setText(" acgame.exe, rally ,");
+    start->click();
+    QCOMPARE(games.takeFirst().at(0).toStringList(), QStringList({"acgame.exe", "rally"}));
+    QVERIFY(!name->isEnabled()); // the name running is the name shown
+    start->click();
+    QCOMPARE(games.takeFirst().at(0).toStringList(), QStringList());
+    QVERIFY(name->isEnabled());
 }
 
 QTEST_MAIN(SimControlWindowTest)

@@ -6,7 +6,6 @@
 #include "toolversion.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -29,8 +28,6 @@ struct WindowFixture
 
     explicit WindowFixture(bool deviceAttached = true)
     {
-        // The window looks into the tool's data folder; never the user's in a test.
-        QStandardPaths::setTestModeEnabled(true);
         setToolVersion();
         if (!deviceAttached)
             sim.wheelBase.unplug();
