@@ -168,6 +168,7 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
     left->addWidget(createAnalogGroup());
     left->addWidget(createButtonsGroup());
     left->addWidget(createUsbGroup());
+    left->addWidget(firmwarePanel = new SimFirmwarePanel(wheelBase));
     left->addStretch();
 
     auto *right = new QVBoxLayout;
@@ -175,7 +176,6 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
     right->addWidget(createEffectsGroup());
     right->addWidget(new MotorSetupGroup(wheelBase));
     right->addWidget(createGameGroup());
-    right->addWidget(firmwarePanel = new SimFirmwarePanel(wheelBase));
     right->addStretch();
 
     auto *columns = new QHBoxLayout;
