@@ -12,6 +12,7 @@ struct LaunchOptions
     bool simulate = false; // the virtual wheel base instead of USB
     DeviceIds ids;
     QString simFlashPath; // where the virtual wheel base keeps its flash; empty: the default
+    QString firmwarePath; // the image an update flashes; empty: the one shipped beside the program
 };
 
 // The options, or the error to print. Qt's own options (-style ...) pass through.

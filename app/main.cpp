@@ -1,3 +1,4 @@
+#include "demoimage.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "flashfile.h"
@@ -74,8 +75,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<HidPort> port;
     if (options.simulate) {
         wheelBase = std::make_unique<VirtualWheelBase>(clock, options.ids);
-        wheelBase->keepFlashIn(options.simFlashPath.isEmpty() ? defaultFlashFilePath()
-                                                              : options.simFlashPath);
+        const QString flashPath =
+            options.simFlashPath.isEmpty() ? defaultFlashFilePath() : options.simFlashPath;
+        wheelBase->keepFlashIn(flashPath);
+        wheelBase->keepProgramIn(VirtualWheelBase::programFileFor(flashPath));
         port = std::make_unique<SimHidPort>(*wheelBase);
     } else {
         port = std::make_unique<HidapiPort>();
@@ -88,6 +91,11 @@ int main(int argc, char *argv[])
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvelin Devices"));
     auto *window = new MW;
+    std::unique_ptr<QTemporaryFile> demoImage;
+    if (!options.firmwarePath.isEmpty())
+        window->firmwareImagePath = options.firmwarePath;
+    else if (wheelBase && (demoImage = writeDemoUpdateImage(*wheelBase)))
+        window->firmwareImagePath = demoImage->fileName();
     window->show();
     QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });
     std::unique_ptr<SimControlWindow> control;
@@ -95,6 +103,8 @@ int main(int argc, char *argv[])
     std::unique_ptr<PretendProcessList> demoProcesses;
     if (wheelBase) {
         control = std::make_unique<SimControlWindow>(*wheelBase);
+        // Closing the main window ends the demo.
+        control->setAttribute(Qt::WA_QuitOnClose, false);
         demoProcesses = std::make_unique<PretendProcessList>(&processList());
         setProcessList(demoProcesses.get());
         QObject::connect(control.get(), &SimControlWindow::pretendGamesChanged,
@@ -109,6 +119,7 @@ int main(int argc, char *argv[])
     profileList.clear();
     delete window;
     control.reset();
+    demoImage.reset();
     setProcessList(nullptr);
     demoProcesses.reset();
     app.reset();

@@ -6,6 +6,7 @@
 #include "eventlog.h"
 #include "eventlogwindow.h"
 #include "profilemanagement.h"
+#include "firmwareimage.h"
 #include "settingtexts.h"
 #include "statustexts.h"
 #include "toolversion.h"
@@ -79,6 +80,7 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     includedFirmwarePath = QApplication::applicationDirPath() + QStringLiteral("/VERSION");
     qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
     includedFirmware = readIncludedFirmwareVersion(includedFirmwarePath);
+    firmwareImagePath = shippedFirmwareImage();
 
     // A game's profile is chosen as a person chooses it in the profile box,
     // and not while the status loop is held (a dialog or a sequence has the device).

@@ -19,6 +19,7 @@
 #include "statustexts.h"
 #include "supportreport.h"
 #include "toolversion.h"
+#include "updatecommand.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -327,6 +328,8 @@ struct CommandEntry
     // an empty text.
     QString (*checkArguments)(const QStringList &) = nullptr;
     bool needsDevice = true;
+    // Checks that need no device, run before it is opened; a non-zero result ends the command.
+    CommandHandler beforeOpening = nullptr;
 };
 const CommandEntry kCommands[] = {
     {"status", nullptr, 0, statusCommand,
@@ -357,6 +360,13 @@ const CommandEntry kCommands[] = {
      "what is wrong and what to try (--eventlog: read the event log too)"},
     {"report", "FILE", 0, reportCommand,
      "write a support report (JSON, event log included) to FILE"},
+    {"update", "[FILE]", 0, updateCommand,
+     "upload the firmware image FILE and start it (with --simulate, FILE may be left out: the "
+     "virtual wheel base's own image)",
+     checkUpdateArguments, true, checkUpdateImage},
+    {"backup", "DIR", 0, backupCommand,
+     "save the profiles, analog and hardware settings as a backup set in the folder DIR",
+     checkBackupArguments},
 };
 
 // Checks one argument by what its name says it holds.
@@ -493,6 +503,10 @@ int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     setToolVersion();
     if (!entry->needsDevice)
         return entry->handler(request, out, err);
+    if (entry->beforeOpening) {
+        if (const int refused = entry->beforeOpening(request, out, err))
+            return refused;
+    }
     if (!openDevice()) {
         err << "quorvane-cli: no wheel base found (looked for USB id " << deviceIdText() << ")\n";
         return CliDeviceError;

@@ -1,6 +1,7 @@
 #include "simcontrolwindow.h"
 
 #include "devicelink.h"
+#include "firmwarepanel.h"
 #include "motorsetupgroup.h"
 #include "settingtexts.h"
 #include "statustexts.h"
@@ -167,6 +168,7 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
     left->addWidget(createAnalogGroup());
     left->addWidget(createButtonsGroup());
     left->addWidget(createUsbGroup());
+    left->addWidget(firmwarePanel = new SimFirmwarePanel(wheelBase));
     left->addStretch();
 
     auto *right = new QVBoxLayout;
@@ -423,6 +425,7 @@ void SimControlWindow::refresh()
     refreshDrive();
     refreshEffects();
     showChecked(unpluggedButton, !wheelBase.pluggedIn());
+    firmwarePanel->refresh();
     showText(stateLabel, stateLine(wheelBase));
 }
 

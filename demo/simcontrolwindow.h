@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class SimFirmwarePanel;
 class VirtualWheelBase;
 
 // Demo mode's stand-in for the hardware: a person turns the wheel, moves the
@@ -81,4 +82,5 @@ private:
     QLineEdit *pretendGameEdit = nullptr;
     QPushButton *pretendGameButton = nullptr;
     QLabel *stateLabel = nullptr;
+    SimFirmwarePanel *firmwarePanel = nullptr;
 };
