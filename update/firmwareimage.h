@@ -1,9 +1,10 @@
 #pragma once
 
+#include "chunking.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <vector>
 
 // The firmware image: an opaque byte string sent as it is, in chunks.
 
@@ -21,15 +22,3 @@ bool loadFirmwareImage(const QString &path, QByteArray &image, QString &problem)
 // IEEE 802.3 CRC-32 of the whole image (zlib's), the value the boot loader
 // must report back; 0 for an empty image.
 uint32_t imageChecksum(const QByteArray &image);
-
-constexpr int kChunkDataBytes = 55; // a 60-byte report less id, code, flag and length
-
-// Where each data chunk of an image of `length` bytes starts and how long it
-// is; only the first carries the first-chunk flag. None for length 0.
-struct ChunkSpan
-{
-    qint64 offset;
-    int length;
-    bool first;
-};
-std::vector<ChunkSpan> chunkSpans(qint64 length);
