@@ -1,5 +1,7 @@
 #include "launchoptions.h"
 
+#include <QFileInfo>
+
 std::variant<LaunchOptions, QString> parseLaunchOptions(const QStringList &arguments)
 {
     LaunchOptions options;
@@ -32,6 +34,13 @@ std::variant<LaunchOptions, QString> parseLaunchOptions(const QStringList &argum
             if (!std::holds_alternative<QString>(value) || std::get<QString>(value).isEmpty())
                 return QStringLiteral("--sim-flash wants a file name");
             options.simFlashPath = std::get<QString>(value);
+        } else if (argument.startsWith(QLatin1String("--firmware"))) {
+            const auto value = valueOf("--firmware");
+            if (!std::holds_alternative<QString>(value) || std::get<QString>(value).isEmpty())
+                return QStringLiteral("--firmware wants a file name");
+            options.firmwarePath = std::get<QString>(value);
+            if (!QFileInfo(options.firmwarePath).isFile())
+                return QStringLiteral("--firmware: there is no file %1").arg(options.firmwarePath);
         }
     }
     return options;
@@ -40,10 +49,13 @@ std::variant<LaunchOptions, QString> parseLaunchOptions(const QStringList &argum
 QString launchUsage()
 {
     return QStringLiteral(
-        "usage: quorvane-config [--simulate [--sim-flash FILE]] [--device VID:PID] [--verbose]\n"
+        "usage: quorvane-config [--simulate [--sim-flash FILE]] [--device VID:PID]\n"
+        "                       [--firmware FILE] [--verbose] [--version]\n"
         "  --simulate         run on the virtual wheel base instead of USB\n"
         "  --sim-flash FILE   where the virtual wheel base keeps its saved settings\n"
         "  --device VID:PID   USB vendor and product id in hex (default 1209:5171)\n"
+        "  --firmware FILE    the firmware image an update flashes (default: the one\n"
+        "                     shipped with the tool)\n"
         "  --verbose          print the diagnostic lines (also: QT_LOGGING_RULES=quorvane.*=true)\n"
         "  --version          print the tool's version and the shipped firmware image's\n");
 }

@@ -1,10 +1,12 @@
 #include "appdiagnostics.h"
+#include "demoimage.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "flashfile.h"
 #include "hidapiport.h"
 #include "launchoptions.h"
 #include "mw.h"
+#include "processlist.h"
 #include "runguard.h"
 #include "simcontrolwindow.h"
 #include "simhidport.h"
@@ -99,8 +101,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<HidPort> port;
     if (options.simulate) {
         wheelBase = std::make_unique<VirtualWheelBase>(clock, options.ids);
-        wheelBase->keepFlashIn(options.simFlashPath.isEmpty() ? defaultFlashFilePath()
-                                                              : options.simFlashPath);
+        const QString flashPath =
+            options.simFlashPath.isEmpty() ? defaultFlashFilePath() : options.simFlashPath;
+        wheelBase->keepFlashIn(flashPath);
+        wheelBase->keepProgramIn(VirtualWheelBase::programFileFor(flashPath));
         port = std::make_unique<SimHidPort>(*wheelBase);
     } else {
         port = std::make_unique<HidapiPort>();
@@ -118,11 +122,26 @@ int main(int argc, char *argv[])
         QIcon::fromTheme(QStringLiteral("quorvane-config"),
                          QIcon(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"))));
     auto *window = new MW;
+    std::unique_ptr<QTemporaryFile> demoImage;
+    if (!options.firmwarePath.isEmpty())
+        window->firmwareImagePath = options.firmwarePath;
+    else if (wheelBase && (demoImage = writeDemoUpdateImage(*wheelBase)))
+        window->firmwareImagePath = demoImage->fileName();
     window->show();
     QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });
     std::unique_ptr<SimControlWindow> control;
+    // In the demo a game can be pretended to run, beside the real processes.
+    std::unique_ptr<PretendProcessList> demoProcesses;
     if (wheelBase) {
         control = std::make_unique<SimControlWindow>(*wheelBase);
+        // Closing the main window ends the demo.
+        control->setAttribute(Qt::WA_QuitOnClose, false);
+        demoProcesses = std::make_unique<PretendProcessList>(&processList());
+        setProcessList(demoProcesses.get());
+        QObject::connect(control.get(), &SimControlWindow::pretendGamesChanged,
+                         [processes = demoProcesses.get()](const QStringList &names) {
+                             processes->setPretendNames(names);
+                         });
         placeBeside(control.get(), window);
         control->show();
     }
@@ -131,6 +150,9 @@ int main(int argc, char *argv[])
     profileList.clear();
     delete window;
     control.reset();
+    demoImage.reset();
+    setProcessList(nullptr);
+    demoProcesses.reset();
     app.reset();
     guard.reset();
     setHidPort(nullptr);

@@ -7,6 +7,7 @@
 #include "eventlog.h"
 #include "eventlogwindow.h"
 #include "profilemanagement.h"
+#include "firmwareimage.h"
 #include "settingtexts.h"
 #include "statustexts.h"
 #include "toolpaths.h"
@@ -82,6 +83,13 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     includedFirmwarePath = findShippedFile(QStringLiteral("VERSION"));
     qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
     includedFirmware = readIncludedFirmwareVersion(includedFirmwarePath);
+    firmwareImagePath = shippedFirmwareImage();
+
+    // A game's profile is chosen as a person chooses it in the profile box,
+    // and not while the status loop is held (a dialog or a sequence has the device).
+    ui->gameprofilesgroupBox->setSelectProfile(
+        [this](int index) { on_selectprofilecomboBox_currentIndexChanged(index); },
+        [this] { return !statusTimer->isActive(); });
 }
 
 MW::~MW()

@@ -40,6 +40,7 @@ public:
     QString lastProfileFilePath;  // where the profile file dialogs open next
     FirmwareVersion includedFirmware; // the image shipped beside the tool
     QString includedFirmwarePath;
+    QString firmwareImagePath; // what an update flashes; empty while none is known
 
     QPointer<QDialog> steeringWarningDialog;
     QPointer<QDialog> analogDialog;
@@ -47,6 +48,7 @@ public:
     QPointer<QDialog> reorderDialog;
     QPointer<QDialog> kelvaConfigDialog;
     QPointer<QDialog> motorWizard;
+    QPointer<QDialog> diagnosisDialog;
 
 public slots:
     void statusUpdate();
@@ -72,6 +74,8 @@ private slots:
     void on_RestartEverythingFromScratchButton_clicked();
     void on_motorconfigpushbutton_clicked();
     void on_configureanalogspushbutton_clicked(); // analog/openanalogdialog.cpp
+    void on_diagnosepushButton_clicked(); // diagnosis/diagnosisdialog.cpp
+    void on_fwupdatepushButton_clicked(); // firmwareupdate.cpp
 
     // Setting controls (settingcontrols.cpp)
     void on_SteeringAngleSpinBox_editingFinished();
@@ -148,6 +152,10 @@ private:
     QString chooseProfileFile(bool forSaving);
     void showProfileFileOutcome(const QString &text, const QString &styleSheet,
                                 const QString &details = QString());
+    // The firmware update (firmwareupdate.cpp).
+    bool chooseFirmwareImage();
+    bool tooOldUpdatePossible();
+    void offerRestoreAfterUpdate();
 
     Ui::MW *ui;
     QTimer *statusTimer;

@@ -9,6 +9,7 @@
 #include "devicedata.h"
 #include "devicelink.h"
 #include "motorsetup.h"
+#include "fwupdatewizard.h"
 #include "mw.h"
 #include "profilefields.h"
 #include "profiletransfer.h"
@@ -71,6 +72,11 @@ void MW::statusUpdate()
 void MW::runOneTimeChecks()
 {
     firstStatusSeen = true;
+    if (connected && isOlder(deviceFirmware(), includedFirmware) && tooOldUpdatePossible()) {
+        showStopPrompt(
+            new fwupdatewizard(fwupdatewizard::Variant::TooOld, firmwareImagePath, this));
+        return;
+    }
     if (connected && isTooNewForTool(deviceFirmware(),
                                      {ToolVersion.major, ToolVersion.minor, ToolVersion.build})) {
         showStopPrompt(new toonewfirmwareprompt);
@@ -78,6 +84,8 @@ void MW::runOneTimeChecks()
     }
     if (connected && deviceStatus.operatingMode == kNeedsMotorSetupMode && !motorWizard)
         runMotorWizard();
+    if (connected)
+        offerRestoreAfterUpdate();
 }
 
 // Runs a prompt that ends the session: nothing else talks to the device

@@ -7,7 +7,9 @@
 #include "commandsupport.h"
 #include "devicedata.h"
 #include "devicelink.h"
+#include "devicesnapshot.h"
 #include "eventlog.h"
+#include "gamecommands.h"
 #include "profilecommands.h"
 #include "profilefields.h"
 #include "profilemanagement.h"
@@ -16,6 +18,9 @@
 #include "status.h"
 #include "statusreport.h"
 #include "statustexts.h"
+#include "supportreport.h"
+#include "toolversion.h"
+#include "updatecommand.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -262,6 +267,50 @@ int verbosityCommand(const CliRequest &request, QTextStream &out, QTextStream &e
     return CliOk;
 }
 
+// The device's state, every profile, the settings blocks and, when asked
+// for, the event log. 0 when all was read, otherwise the exit status.
+int readForDiagnosis(bool withEventLog, QTextStream &err, DiagnosisSnapshot &snapshot)
+{
+    if (!readDeviceSnapshot(shippedFirmwareVersion(), snapshot))
+        return deviceLost(err, QStringLiteral("reading its state"));
+    if (withEventLog && !downloadEventLogInto(snapshot))
+        return deviceLost(err, QStringLiteral("downloading its event log"));
+    return CliOk;
+}
+
+int diagnoseCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    DiagnosisSnapshot snapshot;
+    if (const int failed = readForDiagnosis(request.eventLog, err, snapshot))
+        return failed;
+    const QVector<Finding> findings = diagnose(snapshot);
+    if (request.json)
+        printJson(out, QJsonObject{{"summary", findingsSummary(findings)},
+                                   {"eventLogIncluded", bool(snapshot.eventLog)},
+                                   {"findings", findingsJson(findings)}});
+    else
+        out << findingsText(findings);
+    return CliOk;
+}
+
+// Support wants everything, so the report always holds the event log.
+int reportCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+{
+    DiagnosisSnapshot snapshot;
+    if (const int failed = readForDiagnosis(true, err, snapshot))
+        return failed;
+    const QVector<Finding> findings = diagnose(snapshot);
+    const QString path = request.arguments.value(0);
+    QString error;
+    if (!writeSupportReport(
+            path, supportReportJson(snapshot, findings, QDateTime::currentDateTime()), error)) {
+        err << "quorvane-cli: " << error << "\n";
+        return CliUsageError;
+    }
+    out << "Support report written to " << path << " (" << findingsSummary(findings) << ")\n";
+    return CliOk;
+}
+
 bool isNumber(const QString &text, uint limit)
 {
     bool ok = false;
@@ -279,6 +328,9 @@ struct CommandEntry
     // Checks arguments of another shape than one number; the usage error or
     // an empty text.
     QString (*checkArguments)(const QStringList &) = nullptr;
+    bool needsDevice = true;
+    // Checks that need no device, run before it is opened; a non-zero result ends the command.
+    CommandHandler beforeOpening = nullptr;
 };
 const CommandEntry kCommands[] = {
     {"status", nullptr, 0, statusCommand,
@@ -301,6 +353,21 @@ const CommandEntry kCommands[] = {
     {"export", "FILE", 0, exportCommand, "write every user profile to the profile file FILE"},
     {"import", "FILE", 0, importCommand, "add the profiles of the profile file FILE"},
     {"save", nullptr, 0, saveCommand, "make the device's settings permanent (save to flash)"},
+    {"games", "[add EXE PROFILE | remove EXE]", 0, gamesCommand,
+     "list the games linked to profiles, link one, unlink one", checkGamesArguments, false},
+    {"watch", "[--once]", 0, watchCommand,
+     "switch to a game's profile while it runs (--once: apply now and exit)", checkWatchArguments},
+    {"diagnose", nullptr, 0, diagnoseCommand,
+     "what is wrong and what to try (--eventlog: read the event log too)"},
+    {"report", "FILE", 0, reportCommand,
+     "write a support report (JSON, event log included) to FILE"},
+    {"update", "[FILE]", 0, updateCommand,
+     "upload the firmware image FILE and start it (with --simulate, FILE may be left out: the "
+     "virtual wheel base's own image)",
+     checkUpdateArguments, true, checkUpdateImage},
+    {"backup", "DIR", 0, backupCommand,
+     "save the profiles, analog and hardware settings as a backup set in the folder DIR",
+     checkBackupArguments},
 };
 
 // Checks one argument by what its name says it holds.
@@ -353,6 +420,8 @@ QString cliUsage()
                        "  --simulate        use the virtual wheel base instead of USB\n"
                        "  --device VID:PID  USB vendor and product id in hex (default %1)\n"
                        "  --json            print one JSON object\n"
+                       "  --eventlog        diagnose: read the device's event log too\n"
+                       "  --once            watch: apply the game profiles once and exit\n"
                        "  --verbose         print the device link's diagnostic lines on stderr\n")
             .arg(formatDeviceIds(DeviceIds().vendorId, DeviceIds().productId));
     return text;
@@ -369,6 +438,10 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
             request.verbose = true;
         } else if (argument == QLatin1String("--json")) {
             request.json = true;
+        } else if (argument == QLatin1String("--eventlog")) {
+            request.eventLog = true;
+        } else if (argument == QLatin1String("--once")) {
+            request.once = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             request.help = true;
         } else if (argument == QLatin1String("--device") ||
@@ -397,6 +470,10 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
     const CommandEntry *entry = findCommand(request.command);
     if (!entry)
         return QStringLiteral("unknown command %1").arg(request.command);
+    if (request.once && entry->handler != watchCommand)
+        return QStringLiteral("--once goes with watch");
+    if (request.eventLog && entry->handler != diagnoseCommand)
+        return QStringLiteral("--eventlog goes with diagnose");
     if (entry->checkArguments) {
         const QString problem = entry->checkArguments(request.arguments);
         if (!problem.isEmpty())
@@ -423,6 +500,13 @@ int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     if (!entry) {
         err << "quorvane-cli: unknown command " << request.command << "\n";
         return CliUsageError;
+    }
+    setToolVersion();
+    if (!entry->needsDevice)
+        return entry->handler(request, out, err);
+    if (entry->beforeOpening) {
+        if (const int refused = entry->beforeOpening(request, out, err))
+            return refused;
     }
     if (!openDevice()) {
         err << openFailureMessage(lastOpenFailure(), deviceIdText());

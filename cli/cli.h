@@ -21,7 +21,9 @@ struct CliRequest
     bool simulate = false;
     bool verbose = false;
     bool json = false;
+    bool eventLog = false; // diagnose: read the event log too
     bool help = false;
+    bool once = false; // watch: one pass, then exit
     DeviceIds ids;
     QString command;
     QStringList arguments; // the command's own, options removed

@@ -1,6 +1,8 @@
 #include "cli.h"
+#include "demoimage.h"
 #include "devicelink.h"
 #include "flashfile.h"
+#include "gamecommands.h"
 #include "hidapiport.h"
 #include "sessionfile.h"
 #include "simhidport.h"
@@ -9,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTextStream>
+#include <csignal>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -22,7 +25,7 @@ int main(int argc, char *argv[])
         err << "quorvane-cli: " << *usageError << "\n\n" << cliUsage();
         return CliUsageError;
     }
-    const CliRequest &request = std::get<CliRequest>(parsed);
+    CliRequest request = std::get<CliRequest>(parsed);
     if (request.help) {
         out << cliUsage();
         return CliOk;
@@ -42,11 +45,24 @@ int main(int argc, char *argv[])
         wheelBase = std::make_unique<VirtualWheelBase>(clock, request.ids);
         wheelBase->keepFlashIn(defaultFlashFilePath()); // what the demo saved
         sessionAtStart = resumeSession(*wheelBase, defaultSessionFilePath());
+        wheelBase->keepProgramIn(VirtualWheelBase::programFileFor(defaultFlashFilePath()));
         port = std::make_unique<SimHidPort>(*wheelBase);
     } else {
         port = std::make_unique<HidapiPort>();
     }
     setHidPort(port.get());
+
+    // The demo's update flashes the virtual wheel base's own image, one build newer.
+    std::unique_ptr<QTemporaryFile> demoImage;
+    if (wheelBase && request.command == QLatin1String("update") && request.arguments.isEmpty() &&
+        (demoImage = writeDemoUpdateImage(*wheelBase)))
+        request.arguments << demoImage->fileName();
+
+    // watch runs until Ctrl+C or SIGTERM, and then ends like any other command.
+    if (request.command == QLatin1String("watch")) {
+        std::signal(SIGINT, [](int) { requestWatchStop(); });
+        std::signal(SIGTERM, [](int) { requestWatchStop(); });
+    }
 
     const int result = runCliCommand(request, out, err);
     out.flush();

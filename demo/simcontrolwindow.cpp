@@ -1,6 +1,7 @@
 #include "simcontrolwindow.h"
 
 #include "devicelink.h"
+#include "firmwarepanel.h"
 #include "motorsetupgroup.h"
 #include "settingtexts.h"
 #include "statustexts.h"
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -173,12 +175,14 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
     left->addWidget(createAnalogGroup());
     left->addWidget(createButtonsGroup());
     left->addWidget(createUsbGroup());
+    left->addWidget(firmwarePanel = new SimFirmwarePanel(wheelBase));
     left->addStretch();
 
     auto *right = new QVBoxLayout;
     right->addWidget(createDriveGroup());
     right->addWidget(createEffectsGroup());
     right->addWidget(new MotorSetupGroup(wheelBase));
+    right->addWidget(createGameGroup());
     right->addStretch();
 
     auto *columns = new QHBoxLayout;
@@ -373,6 +377,34 @@ QWidget *SimControlWindow::createUsbGroup()
     return group;
 }
 
+QWidget *SimControlWindow::createGameGroup()
+{
+    pretendGameEdit = new QLineEdit;
+    pretendGameEdit->setObjectName(QStringLiteral("pretendgamelineEdit"));
+    pretendGameEdit->setPlaceholderText(tr("acgame.exe (several: a, b)"));
+    pretendGameButton = new QPushButton(tr("Start"));
+    pretendGameButton->setObjectName(QStringLiteral("pretendgamepushButton"));
+    pretendGameButton->setCheckable(true);
+    connect(pretendGameButton, &QPushButton::toggled, this, [this](bool running) {
+        pretendGameEdit->setEnabled(!running);
+        pretendGameButton->setText(running ? tr("Stop") : tr("Start"));
+        QStringList names;
+        if (running) {
+            for (const QString &name : pretendGameEdit->text().split(QLatin1Char(',')))
+                if (!name.trimmed().isEmpty())
+                    names << name.trimmed();
+        }
+        emit pretendGamesChanged(names);
+    });
+
+    auto *group = new QGroupBox(tr("Game"));
+    auto *layout = new QHBoxLayout(group);
+    layout->addWidget(new QLabel(tr("Pretend a game runs:")));
+    layout->addWidget(pretendGameEdit, 1);
+    layout->addWidget(pretendGameButton);
+    return group;
+}
+
 void SimControlWindow::setSwinging(bool swinging)
 {
     wheelSlider->setEnabled(!swinging);
@@ -419,6 +451,7 @@ void SimControlWindow::refresh()
     if (plugButton->text() != plugButtonText(wheelBase.pluggedIn()))
         plugButton->setText(plugButtonText(wheelBase.pluggedIn()));
     showChecked(accessDeniedCheckBox, wheelBase.accessDenied());
+    firmwarePanel->refresh();
     showText(stateLabel, stateLine(wheelBase));
 }
 

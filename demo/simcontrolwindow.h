@@ -9,9 +9,11 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class SimFirmwarePanel;
 class VirtualWheelBase;
 
 // Demo mode's stand-in for the hardware: a person turns the wheel, moves the
@@ -34,6 +36,10 @@ public slots:
     // Brings the controls in line with the model; a 250 ms timer calls it.
     void refresh();
 
+signals:
+    // "Pretend a game runs": the names to add to the process list (none: stopped).
+    void pretendGamesChanged(const QStringList &names);
+
 private:
     QWidget *createWheelGroup();
     QWidget *createAnalogGroup();
@@ -41,6 +47,7 @@ private:
     QWidget *createDriveGroup();
     QWidget *createEffectsGroup();
     QWidget *createUsbGroup();
+    QWidget *createGameGroup();
 
     void setSwinging(bool swinging);
     void moveAnalogInput(int axis, int value);
@@ -73,5 +80,8 @@ private:
 
     QPushButton *plugButton = nullptr;
     QCheckBox *accessDeniedCheckBox = nullptr;
+    QLineEdit *pretendGameEdit = nullptr;
+    QPushButton *pretendGameButton = nullptr;
     QLabel *stateLabel = nullptr;
+    SimFirmwarePanel *firmwarePanel = nullptr;
 };

@@ -163,6 +163,11 @@ bool deviceHandleOpen()
     return deviceHandle != nullptr;
 }
 
+std::string openDeviceUsbString(HidPort::UsbString which)
+{
+    return deviceHandle ? hidPort().usbString(deviceHandle, which) : std::string();
+}
+
 void dropConnection()
 {
     connected = false;

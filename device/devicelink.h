@@ -44,6 +44,8 @@ enum class OpenFailure
 OpenFailure lastOpenFailure();
 void closeDevice();
 bool deviceHandleOpen();
+// One of the open device's USB strings; empty when none is open or it has none.
+std::string openDeviceUsbString(HidPort::UsbString which);
 
 bool writeReport(const OutputReport &report);
 bool readReply(const char *requestName);

@@ -1,5 +1,6 @@
 #include "driveconfig.h"
 
+#include "chunking.h"
 #include "commands.h"
 #include "devicelink.h"
 #include "toolpaths.h"
@@ -78,13 +79,11 @@ bool uploadDriveConfig(const QByteArray &data, const DriveConfigProgressFn &prog
     if (total == 0 || total > kMaxDriveConfigBytes)
         return false;
     const auto *bytes = reinterpret_cast<const uint8_t *>(data.constData());
-    for (int sent = 0; sent < total;) {
-        const int length = std::min(kDriveConfigChunkBytes, total - sent);
-        if (!transferDriveConfigData(sent == 0, bytes + sent, size_t(length)))
+    for (const ChunkSpan &chunk : chunkSpans(total)) {
+        if (!transferDriveConfigData(chunk.first, bytes + chunk.offset, size_t(chunk.length)))
             return false;
-        sent += length;
         if (progress)
-            progress({DriveConfigProgress::SendingData, sent, total});
+            progress({DriveConfigProgress::SendingData, int(chunk.offset) + chunk.length, total});
         deviceClock().sleepProcessingEvents(kDriveConfigChunkGapMs, Clock::WithoutUserInput);
     }
     if (progress)

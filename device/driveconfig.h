@@ -46,7 +46,6 @@ struct DriveConfigProgress
 };
 using DriveConfigProgressFn = std::function<void(const DriveConfigProgress &)>;
 
-constexpr int kDriveConfigChunkBytes = 55;
 constexpr int kDriveConfigChunkGapMs = 10;
 constexpr int kDriveConfigRestartMs = 200;
 

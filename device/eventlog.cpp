@@ -132,7 +132,7 @@ bool getevents(uint16_t first)
     return true;
 }
 
-bool downloadEventLog(EventRing &ring)
+bool downloadEventLog(EventRing &ring, const EventLogProgress &progress)
 {
     for (int first = 0; first < kEventRingSize; first += kEventsPerPage) {
         if (first > 0)
@@ -144,6 +144,8 @@ bool downloadEventLog(EventRing &ring)
             ring.parameters[size_t(first + i)] = eventLogPage.parameters[i];
         }
         ring.headIndex = eventLogPage.headIndex;
+        if (progress)
+            progress(first / kEventsPerPage + 1);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 constexpr int kEventRingSize = 1000;
 constexpr int kEventPageGapMs = 20;
@@ -25,8 +26,13 @@ extern EventLogPage eventLogPage; // the page the last getevents took
 // with a head index outside the ring fails and drops the connection.
 bool getevents(uint16_t first);
 
+constexpr int kEventPageCount = (kEventRingSize + kEventsPerPage - 1) / kEventsPerPage;
+
+// Called after each page with the number of pages taken so far.
+using EventLogProgress = std::function<void(int pagesDone)>;
+
 // Every page of the ring, 20 ms apart. Stops at the first failed page.
-bool downloadEventLog(EventRing &ring);
+bool downloadEventLog(EventRing &ring, const EventLogProgress &progress = nullptr);
 
 struct EventEntry
 {

@@ -1,6 +1,8 @@
 #include "hidapiport.h"
 
+#include <QString>
 #include <hidapi.h>
+#include <iterator>
 
 namespace {
 hid_device *toHid(HidDeviceHandle *device)
@@ -52,4 +54,36 @@ std::vector<HidDeviceInfo> HidapiPort::enumerate(uint16_t vendorId, uint16_t pro
         devices.push_back({info->path ? info->path : "", info->vendor_id, info->product_id});
     hid_free_enumeration(list);
     return devices;
+}
+
+std::string HidapiPort::libraryVersion()
+{
+#ifdef HID_API_VERSION_STR
+    return hid_version_str(); // the library loaded, which may be newer than the header
+#else
+    return "older than 0.10";
+#endif
+}
+
+std::string HidapiPort::usbString(HidDeviceHandle *device, UsbString which)
+{
+    if (!device)
+        return {};
+    wchar_t text[256] = {};
+    int result = -1;
+    switch (which) {
+    case UsbString::Manufacturer:
+        result = hid_get_manufacturer_string(toHid(device), text, std::size(text));
+        break;
+    case UsbString::Product:
+        result = hid_get_product_string(toHid(device), text, std::size(text));
+        break;
+    case UsbString::Serial:
+        result = hid_get_serial_number_string(toHid(device), text, std::size(text));
+        break;
+    }
+    if (result != 0)
+        return {};
+    text[std::size(text) - 1] = 0;
+    return QString::fromWCharArray(text).toStdString();
 }

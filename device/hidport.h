@@ -37,4 +37,15 @@ public:
     // them: listing needs no access to the device node, opening does. A port
     // that cannot list reports nothing.
     virtual std::vector<HidDeviceInfo> enumerate(uint16_t, uint16_t) { return {}; }
+
+    // For support reports, not for talking to the device: the HID library's
+    // version and the open device's USB strings, UTF-8, empty when unknown.
+    enum class UsbString
+    {
+        Manufacturer,
+        Product,
+        Serial
+    };
+    virtual std::string libraryVersion() { return {}; }
+    virtual std::string usbString(HidDeviceHandle *, UsbString) { return {}; }
 };

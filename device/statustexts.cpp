@@ -3,10 +3,10 @@
 #include <iterator>
 
 const char *const kEmptyEffectMemoryText = "(Effect memory is empty)";
+const char *const kUnknownModeText = "Unknown operating mode!";
 
 namespace {
 const char *const kFovText = "Overvoltage threshold [FOV] must be > 102% of HV BUS voltage";
-const char *const kUnknownModeText = "Unknown operating mode!";
 const char *const kEstopUnknownText = "E-Stop status unknown.";
 
 constexpr uint32_t kUndervoltage = 0x40;

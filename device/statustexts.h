@@ -39,6 +39,7 @@ struct ModeText
     StatusText line;
 };
 ModeText operatingModeText(int32_t mode, uint8_t driveFwUpdateProgress);
+extern const char *const kUnknownModeText;
 
 // The E-stop and fault line: the first rule that applies.
 StatusText estopFaultLine(const DeviceStatus &status);

@@ -11,6 +11,12 @@ QString toolDataDir()
            QStringLiteral("/Orvelin Devices/quorvane-config");
 }
 
+QString toolConfigDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Orvelin Devices/quorvane-config");
+}
+
 QString documentsDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -11,6 +11,10 @@
 // on Linux). Not created here.
 QString toolDataDir();
 
+// The tool's own settings, kept between runs (~/.config/Orvelin Devices/
+// quorvane-config on Linux). Not created here.
+QString toolConfigDir();
+
 // Where exports are offered first: the user's documents folder.
 QString documentsDir();
 

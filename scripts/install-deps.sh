@@ -8,6 +8,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtbase5-dev-tools
     libhidapi-dev libbenchmark-dev
+    zlib1g-dev
     desktop-file-utils
     "$@"
 )

@@ -281,15 +281,6 @@ void VirtualWheelBase::replyWithEventPage(uint16_t first)
     sendReply(reply.data(), reply.size());
 }
 
-void VirtualWheelBase::replyWithBootloaderStatus()
-{
-    ReplyReport reply = {};
-    BootloaderStatus status;
-    status.uploadCheckValue = uploadCheckValue;
-    std::memcpy(reply.data(), &status, sizeof status);
-    sendReply(reply.data(), reply.size());
-}
-
 void VirtualWheelBase::logCommand(const OutputReport &report)
 {
     const uint8_t code = report[1];
@@ -429,24 +420,10 @@ void VirtualWheelBase::handleOperatingCommand(const OutputReport &report)
         break;
     case Command::StartBootloader:
         logEvent(169);
-        reenumerate(true);
+        enterBootloader();
         break;
     default:
         break;
     }
     handleMotorSetupCommand(report);
-}
-
-void VirtualWheelBase::handleBootloaderCommand(const OutputReport &report)
-{
-    switch (report[1]) {
-    case BootloaderCommand::RequestStatus:
-        replyWithBootloaderStatus();
-        break;
-    case BootloaderCommand::StartApplication:
-        reenumerate(false);
-        break;
-    default:
-        break;
-    }
 }

@@ -77,3 +77,24 @@ std::vector<HidDeviceInfo> SimHidPort::enumerate(uint16_t vendorId, uint16_t pro
         return {};
     return {{"virtual:" + formatDeviceIds(vendorId, productId).toStdString(), vendorId, productId}};
 }
+
+std::string SimHidPort::libraryVersion()
+{
+    return "none (virtual wheel base)";
+}
+
+std::string SimHidPort::usbString(HidDeviceHandle *handle, UsbString which)
+{
+    if (!handle)
+        return {};
+    const VirtualWheelBase::UsbStrings &strings = device.usbStrings;
+    switch (which) {
+    case UsbString::Manufacturer:
+        return strings.manufacturer.toStdString();
+    case UsbString::Product:
+        return strings.product.toStdString();
+    case UsbString::Serial:
+        return strings.serial.toStdString();
+    }
+    return {};
+}

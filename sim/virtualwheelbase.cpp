@@ -47,6 +47,8 @@ int VirtualWheelBase::hostWrite(quint64 handle, const uint8_t *data, size_t leng
     advanceQueueTo(clock.nowMs());
     if (writesFail || (failingCode >= 0 && length > 1 && data[1] == failingCode))
         return -1;
+    if (bootloaderRunning && bootloaderRefuses(data, length))
+        return -1;
 
     ReceivedReport report{clock.nowMs(), {}};
     std::memcpy(report.bytes.data(), data, std::min(length, report.bytes.size()));

@@ -49,6 +49,14 @@ public:
         bool motorInitialized = true;
     };
 
+    // The strings it enumerates with on USB.
+    struct UsbStrings
+    {
+        QString manufacturer = QStringLiteral("Orvelin Devices");
+        QString product = QStringLiteral("Quorvane (virtual wheel base)");
+        QString serial = QStringLiteral("VIRTUAL-0001");
+    };
+
     // What a person does with the wheel and the pedals.
     struct Inputs
     {
@@ -77,6 +85,7 @@ public:
     explicit VirtualWheelBase(Clock &clock, const DeviceIds &ids = DeviceIds());
 
     Firmware firmware;
+    UsbStrings usbStrings;
     Inputs inputs;
     SettingsStore settings;
     EventRing events;
@@ -198,6 +207,52 @@ public:
         onReport = std::move(hook);
     }
 
+    // --- the boot loader (bootloader.cpp) --------------------------------------
+    struct ProgramVersion
+    {
+        uint8_t major = 0;
+        uint8_t minor = 0;
+        uint8_t build = 0;
+        bool operator==(const ProgramVersion &o) const
+        {
+            return major == o.major && minor == o.minor && build == o.build;
+        }
+    };
+    enum class BootloaderFault
+    {
+        None,
+        NeverAppears,       // after command 99 the device stays away
+        AppearsLate,        // the boot loader enumerates only after kLateBootloaderMs
+        WrongChecksum,      // reports a checksum other than that of what it took
+        NoChecksum,         // never finishes its check: the checksum stays 0
+        UnplugDuringUpload, // the cable comes out after kFaultAfterChunks chunks
+        ChunkWriteFails,    // chunk writes fail after kFaultAfterChunks chunks
+    };
+    static constexpr int kLateBootloaderMs = 40000;
+    static constexpr int kFaultAfterChunks = 20;
+    static constexpr int kEraseMs = 10000;        // chunks sent earlier are lost
+    static constexpr int kChecksumReadyMs = 4000; // after the verify report
+    void setBootloaderFault(BootloaderFault fault) { bootloaderFault = fault; }
+    // A newly flashed firmware starts with the safe profile alone and the
+    // factory analog settings, as an update that resets the settings would.
+    bool updateClearsSettings = false;
+    BootloaderFault currentBootloaderFault() const { return bootloaderFault; }
+    // The bytes taken since the last first chunk.
+    const QByteArray &receivedImage() const { return bootloaderImage; }
+    ProgramVersion firmwareVersion() const;
+    // What the firmware reports as its version from now on; kept in the
+    // program file when there is one.
+    void setFirmwareVersion(const ProgramVersion &version);
+    // Keeps the installed firmware's version in a file, so the demo starts
+    // with what was last flashed or set: reads it now, writes it on change.
+    void keepProgramIn(const QString &path);
+    // The program file that goes with a flash file: beside it, suffix ".program".
+    static QString programFileFor(const QString &flashPath);
+    // An image made for the virtual wheel base: after an update it runs `version`.
+    static QByteArray firmwareImage(const ProgramVersion &version);
+    // The version such an image carries; false for any other bytes.
+    static bool firmwareImageVersion(const QByteArray &image, ProgramVersion &version);
+
     // --- what the tool sent --------------------------------------------------
     const std::vector<ReceivedReport> &receivedReports() const { return received; }
     std::vector<ReceivedReport> receivedWithCode(uint8_t code) const;
@@ -231,6 +286,9 @@ private:
     void handleBootloaderCommand(const OutputReport &report);
     void replyWithStatus();
     void replyWithBootloaderStatus();
+    void enterBootloader();
+    void clearSettingsForNewFirmware();
+    bool bootloaderRefuses(const uint8_t *data, size_t length) const;
     void replyWithPayload(uint8_t replyCode, const void *payload, size_t size);
     void replyWithEventPage(uint16_t first);
     void logCommand(const OutputReport &report);
@@ -264,7 +322,15 @@ private:
     qint64 flashBusyUntilMs = -1;
     qint64 loggingPausedUntilMs = -1; // an event log download is running
     int forcedEventHead = -1;
-    uint32_t uploadCheckValue = 0;
+    // The boot loader's session, from command 99 on.
+    BootloaderFault bootloaderFault = BootloaderFault::None;
+    QString programFilePath;
+    bool programIntact = true; // program flash holds a whole, verified application
+    qint64 erasedAtMs = -1;    // -1: not erased in this session
+    QByteArray bootloaderImage;
+    int chunksTaken = 0;
+    qint64 checksumReadyAtMs = -1; // -1: no verify yet
+    uint32_t computedChecksum = 0;
 
     bool answering = true;
     int replyLatencyMs = 0;

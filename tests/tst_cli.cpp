@@ -60,6 +60,8 @@ private slots:
     void analogAndEventLog();
     void analogExportAndImport();
     void verbosity();
+    void diagnoseEstopAndEncoderFault();
+    void supportReport();
     void noPartialListingWhenTheDeviceGoesAway_data();
     void noPartialListingWhenTheDeviceGoesAway();
     void usageErrors_data();
@@ -294,6 +296,96 @@ void CliTest::verbosity()
     QCOMPARE(runInProcess({"verbosity", "3"}).exitCode, 2);
 }
 
+void CliTest::diagnoseEstopAndEncoderFault()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.pressEstop(true);
+    sim.wheelBase.firmware.driveFaults = 0x10;
+
+    CliRun run = runInProcess({"diagnose", "--json"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QJsonParseError error;
+    QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(json["summary"].toString(), QString("2 problems"));
+    QCOMPARE(json["eventLogIncluded"].toBool(), false);
+    const QJsonArray findings = json["findings"].toArray();
+    QCOMPARE(findings.size(), 2);
+    const QJsonObject estop = findings[0].toObject();
+    QCOMPARE(estop["key"].toString(), QString("estop-pressed"));
+    QCOMPARE(estop["severity"].toString(), QString("problem"));
+    QCOMPARE(estop["title"].toString(), QString("The E-stop is pressed"));
+    QVERIFY(estop["advice"].toString().startsWith("Take your hands off the wheel"));
+    QCOMPARE(findings[1].toObject()["key"].toString(), QString("fault-encoder"));
+    QVERIFY(findings[1].toObject()["explanation"].toString().contains("\"Encoder Fault!\""));
+
+    run = runInProcess({"diagnose"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("2 problems\n\nProblem: The E-stop is pressed\n  The wheel base "
+                                "reports its E-stop as pressed"),
+             qPrintable(run.out));
+    QVERIFY(run.out.contains("\nProblem: The drive cannot read the motor's position\n"));
+    for (const QString &line : run.out.split('\n'))
+        QVERIFY2(line.size() <= 78, qPrintable(line));
+
+    // The event log adds what the firmware recorded while the E-stop was pressed.
+    json = QJsonDocument::fromJson(runInProcess({"diagnose", "--eventlog", "--json"}).out.toUtf8())
+               .object();
+    QCOMPARE(json["eventLogIncluded"].toBool(), true);
+    QCOMPARE(json["findings"].toArray().last().toObject()["key"].toString(),
+             QString("log-fault-waits"));
+    QCOMPARE(sim.wheelBase.receivedReports().back().code(), uint8_t(Command::ResumeEventLogging));
+
+    // Released and cleared, there is nothing to say.
+    sim.wheelBase.pressEstop(false);
+    sim.wheelBase.firmware.driveFaults = 0;
+    QCOMPARE(runInProcess({"diagnose"}).out, QString("Nothing wrong found.\n"));
+}
+
+void CliTest::supportReport()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.pressEstop(true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.json");
+
+    CliRun run = runInProcess({"report", path});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString("Support report written to %1 (1 problem, 1 note)\n").arg(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QCOMPARE(report["report"].toString(), QString("Quorvane support report"));
+    QCOMPARE(report["tool"].toObject()["version"].toString(), QString("0.9.2"));
+    QCOMPARE(report["status"].toObject()["decoded"].toObject()["operatingMode"].toInt(), 6);
+    QVERIFY(report["eventLog"].toObject()["lines"].toArray().size() > 0);
+    QCOMPARE(report["findings"].toArray().size(), 2);
+
+    // A folder that is not there.
+    const QString unwritable = dir.filePath("missing/report.json");
+    run = runInProcess({"report", unwritable});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith("quorvane-cli: Could not write " + unwritable + ": "),
+             qPrintable(run.err));
+
+    // The device lost half way: no report, not even part of one.
+    QVERIFY(QFile::remove(path));
+    int pages = 0;
+    sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::RequestEventLogPage && pages++ == 50)
+            sim.wheelBase.unplug();
+    });
+    run = runInProcess({"report", path});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY(run.err.startsWith("quorvane-cli: lost the wheel base"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(dir.isValid(), true);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
 void CliTest::noPartialListingWhenTheDeviceGoesAway_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -303,6 +395,10 @@ void CliTest::noPartialListingWhenTheDeviceGoesAway_data()
     QTest::newRow("eventlog") << QStringList{"eventlog"} << int(Command::RequestEventLogPage) << 30;
     QTest::newRow("hardware") << QStringList{"hardware"} << int(Command::RequestHardwareSettings)
                               << 0;
+    QTest::newRow("diagnose") << QStringList{"diagnose"} << int(Command::RequestAnalogSettings)
+                              << 0;
+    QTest::newRow("diagnose --eventlog")
+        << QStringList{"diagnose", "--eventlog"} << int(Command::RequestEventLogPage) << 30;
 }
 
 void CliTest::noPartialListingWhenTheDeviceGoesAway()
@@ -329,6 +425,8 @@ void CliTest::usageErrors_data()
     QTest::newRow("unknown command") << QStringList{"frobnicate"};
     QTest::newRow("unknown option") << QStringList{"--fast", "status"};
     QTest::newRow("stray argument") << QStringList{"status", "now"};
+    QTest::newRow("event log option elsewhere") << QStringList{"report", "x.json", "--eventlog"};
+    QTest::newRow("report without file") << QStringList{"report"};
     QTest::newRow("analog export without file") << QStringList{"analog", "export"};
     QTest::newRow("analog with unknown action") << QStringList{"analog", "save", "x.ini"};
     QTest::newRow("bad device id") << QStringList{"--device", "12g9:1", "status"};

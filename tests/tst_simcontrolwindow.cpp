@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -45,6 +46,7 @@ private slots:
     void placedBesideTheMainWindowOnScreen_data();
     void placedBesideTheMainWindowOnScreen();
     void motorSetUpSwitchesAndTheWheelSlider();
+    void pretendGames();
 };
 
 void SimControlWindowTest::wheelSliderAndCentre()
@@ -425,6 +427,23 @@ void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()
     child<MotorSetupGroup>(window, "motorSetupGroup")->refresh();
     QVERIFY(!needsSetUp->isChecked());
     QVERIFY(child<QLabel>(window, "motorStateLabel")->text().contains("set up"));
+}
+
+void SimControlWindowTest::pretendGames()
+{
+    SimulatedDevice sim;
+    SimControlWindow window(sim.wheelBase);
+    QSignalSpy games(&window, &SimControlWindow::pretendGamesChanged);
+    auto *name = child<QLineEdit>(window, "pretendgamelineEdit");
+    auto *start = child<QPushButton>(window, "pretendgamepushButton");
+
+    name->setText(" acgame.exe, rally ,");
+    start->click();
+    QCOMPARE(games.takeFirst().at(0).toStringList(), QStringList({"acgame.exe", "rally"}));
+    QVERIFY(!name->isEnabled()); // the name running is the name shown
+    start->click();
+    QCOMPARE(games.takeFirst().at(0).toStringList(), QStringList());
+    QVERIFY(name->isEnabled());
 }
 
 QTEST_MAIN(SimControlWindowTest)

@@ -1,0 +1,95 @@
+// The firmware upload against the virtual wheel base.
+//
+// chunksOnWallClock: the chunk stream with its real 5 ms spacing, as the demo
+// and quorvane-cli --simulate run it. bytes_per_second is the upload rate;
+// 55 bytes every 5 ms bounds it at 11,000 B/s, and the difference is what
+// the sleeps and our own work cost.
+//
+// wholeUploadVirtualTime: erase, chunks, verify and checksum polls on the
+// virtual clock. protocol_s is the time the upload takes on the device by
+// its prescribed waits; the measured time is our own cost for all of it.
+
+#include "bootloadercommands.h"
+#include "devicelink.h"
+#include "firmwareupload.h"
+#include "simhidport.h"
+#include "updatemode.h"
+#include "virtualclock.h"
+#include "virtualwheelbase.h"
+
+#include <QLoggingCategory>
+#include <benchmark/benchmark.h>
+
+namespace {
+constexpr VirtualWheelBase::ProgramVersion kNewVersion{0, 9, 3};
+
+// A virtual wheel base on the given clock, opened in operating mode; it
+// re-enumerates at once.
+struct Rig
+{
+    VirtualWheelBase wheelBase;
+    SimHidPort port;
+
+    Rig(Clock &clock, VirtualClock *virtualClock) : wheelBase(clock), port(wheelBase, virtualClock)
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvane.*=false"));
+        resetDeviceLink();
+        setHidPort(&port);
+        setDeviceClock(&clock);
+        wheelBase.reenumerateDelayMs = 0;
+        wheelBase.setJoystickRateHz(0);
+        openDevice();
+    }
+    ~Rig()
+    {
+        closeDevice();
+        setHidPort(nullptr);
+        setDeviceClock(nullptr);
+    }
+};
+
+void chunksOnWallClock(benchmark::State &state)
+{
+    SteadyClock clock;
+    Rig rig(clock, nullptr);
+    const QByteArray image = VirtualWheelBase::firmwareImage(kNewVersion);
+    // Entering update mode takes 5 s and the erase 10 s: once, outside the timing.
+    if (!enterUpdateMode() || !bootloaderUnlockAndErase()) {
+        state.SkipWithError("no boot loader");
+        return;
+    }
+    clock.sleepMs(VirtualWheelBase::kEraseMs);
+    for (auto _ : state) {
+        if (sendImageChunks(image, {}) != UploadOutcome::Done)
+            state.SkipWithError("chunk not sent");
+        rig.wheelBase.clearReceivedReports();
+    }
+    state.SetBytesProcessed(state.iterations() * image.size());
+    state.counters["chunks"] = double((image.size() + 54) / 55);
+}
+
+void wholeUploadVirtualTime(benchmark::State &state)
+{
+    const QByteArray image = VirtualWheelBase::firmwareImage(kNewVersion);
+    double protocolMs = 0;
+    for (auto _ : state) {
+        VirtualClock clock;
+        Rig rig(clock, &clock);
+        if (!enterUpdateMode()) {
+            state.SkipWithError("no boot loader");
+            break;
+        }
+        const qint64 start = clock.nowMs();
+        if (uploadFirmware(image, {}) != UploadOutcome::Done)
+            state.SkipWithError("upload failed");
+        protocolMs = double(clock.nowMs() - start);
+    }
+    state.counters["image_bytes"] = double(image.size());
+    state.counters["protocol_s"] = protocolMs / 1000.0;
+}
+} // namespace
+
+BENCHMARK(chunksOnWallClock)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(wholeUploadVirtualTime)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

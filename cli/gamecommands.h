@@ -1,0 +1,32 @@
+#pragma once
+
+#include "cli.h"
+
+#include <QString>
+#include <functional>
+
+class QTextStream;
+
+// quorvane-cli's game profile commands: `games [add EXE PROFILE | remove EXE]`
+// edit the rules file the window uses; `watch [--once]` runs the game
+// watcher without the window.
+
+// An empty string when the arguments fit, else the usage error.
+QString checkGamesArguments(const QStringList &arguments);
+QString checkWatchArguments(const QStringList &arguments);
+
+int gamesCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
+// Runs the watcher on the device link until stopped; see runGameWatch.
+int watchCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
+
+// How long watch waits for a lost wheel base before it gives up.
+constexpr int kWatchDeviceGraceMs = 10000;
+
+// Runs the watcher over the open device link until stopped (or one pass
+// with `once`). `select` makes a profile active. 0 when stopped, 1 when the
+// wheel base was lost for kWatchDeviceGraceMs (or, with `once`, is not ready).
+int runGameWatch(bool once, const std::function<void(int index)> &select, QTextStream &out,
+                 QTextStream &err);
+
+// Asks a running watch to end after its current pass; safe in a signal handler.
+void requestWatchStop();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "deviceids.h"
+#include "eventlog.h"
+#include "firmwareversion.h"
+#include "wirerecords.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+// Who is talking to whom: for the support report, not for the findings.
+struct DeviceIdentity
+{
+    DeviceIds ids;
+    QString manufacturer;
+    QString product;
+    QString serial;
+    QString hidLibraryVersion;
+};
+
+// Everything the diagnosis looks at, taken at one moment.
+struct DiagnosisSnapshot
+{
+    bool connected = true; // false: the values are the last ones the device sent
+    DeviceStatus status;
+    HardwareSettings hardware; // as the device last sent it
+    AnalogSettings analog;
+    std::vector<ProfileRecord> profiles;
+    std::optional<EventRing> eventLog; // only when it was downloaded
+    FirmwareVersion toolVersion;
+    FirmwareVersion includedFirmware; // the image shipped beside the tool; 0.0.0 when unknown
+    DeviceIdentity identity;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "processlist.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The process list of Linux, read from /proc (or a folder laid out like it).
+class ProcProcessList : public ProcessList
+{
+public:
+    explicit ProcProcessList(QString root = QStringLiteral("/proc")) : root(std::move(root)) {}
+    QStringList executableNames() override;
+
+private:
+    QString root;
+};
+
+// Linux keeps at most this many bytes of a process name (/proc/PID/comm).
+constexpr int kProcNameLimit = 15;
+
+// A process's name from its comm line. A name of kProcNameLimit bytes may be
+// cut short; then the executable's path (/proc/PID/exe) or, for a program
+// run under Wine, its first argument (a Windows path in /proc/PID/cmdline)
+// gives the whole name when it begins with the cut one.
+QString procExecutableName(const QByteArray &comm, const QByteArray &exePath,
+                           const QByteArray &firstArgument);

@@ -1,0 +1,34 @@
+// The process list of Windows, from a Tool Help snapshot. Compiled on Windows only.
+
+#include "processlist.h"
+
+#ifdef Q_OS_WIN
+#include <tlhelp32.h>
+#include <windows.h>
+
+namespace {
+class ToolHelpProcessList : public ProcessList
+{
+public:
+    QStringList executableNames() override
+    {
+        QStringList names;
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return names;
+        PROCESSENTRY32W entry;
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more;
+             more = Process32NextW(snapshot, &entry))
+            names << QString::fromWCharArray(entry.szExeFile);
+        CloseHandle(snapshot);
+        return names;
+    }
+};
+} // namespace
+
+std::unique_ptr<ProcessList> makeSystemProcessList()
+{
+    return std::make_unique<ToolHelpProcessList>();
+}
+#endif

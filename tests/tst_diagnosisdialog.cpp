@@ -1,0 +1,313 @@
+#include "commands.h"
+#include "diagnosisdialog.h"
+#include "eventlog.h"
+#include "simcontrolwindow.h"
+#include "toolpaths.h"
+#include "windowfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+namespace {
+DiagnosisDialog *openDiagnosis(WindowFixture &f)
+{
+    f.find<QPushButton>("diagnosepushButton")->click();
+    return f.window->findChild<DiagnosisDialog *>();
+}
+
+QStringList keys(const DiagnosisDialog *dialog)
+{
+    QStringList list;
+    for (const Finding &finding : dialog->shownFindings())
+        list << finding.key;
+    return list;
+}
+
+// The findings as the dialog shows them.
+QString shownText(const DiagnosisDialog *dialog)
+{
+    // The icons stand in the text as object characters.
+    return dialog->findChild<QTextBrowser *>("findingsBrowser")
+        ->toPlainText()
+        .remove(QChar::ObjectReplacementCharacter)
+        .trimmed();
+}
+
+bool showsIcon(const DiagnosisDialog *dialog, const char *severity)
+{
+    const QTextDocument *document =
+        dialog->findChild<QTextBrowser *>("findingsBrowser")->document();
+    const QVariant image = document->resource(QTextDocument::ImageResource,
+                                              QUrl(QStringLiteral("severity:") + severity));
+    return !image.value<QPixmap>().isNull() &&
+           document->toHtml().contains(QStringLiteral("src=\"severity:") + severity);
+}
+
+QString labelText(const DiagnosisDialog *dialog, const char *name)
+{
+    return dialog->findChild<QLabel *>(name)->text();
+}
+} // namespace
+
+// "Diagnose" in the main window, on the virtual wheel base.
+class DiagnosisDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void explainsTheEstopAndADriveFault();
+    void saysSoWhenNothingIsWrong();
+    void downloadsTheEventLogWithProgress();
+    void eventLogDownloadThatFails();
+    void savesTheSupportReport();
+    void explainsEverythingTheDemoCanSet();
+    void offersTheReportInTheDocumentsFolder();
+
+private:
+    QTemporaryDir home; // the user's folders, for the file dialog
+};
+
+void DiagnosisDialogTest::initTestCase()
+{
+    QVERIFY(home.isValid());
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(".config").toLocal8Bit());
+    QVERIFY(QDir(home.path()).mkpath("Documents"));
+    QCOMPARE(documentsDir(), home.filePath("Documents"));
+}
+
+void DiagnosisDialogTest::explainsTheEstopAndADriveFault()
+{
+    WindowFixture f;
+    f.sim.wheelBase.pressEstop(true);
+    f.sim.wheelBase.firmware.driveFaults = 0x10;
+    f.startUp();
+
+    auto *button = f.find<QPushButton>("diagnosepushButton");
+    QVERIFY(f.find<QGroupBox>("advancedActionsGroupBox")->isAncestorOf(button));
+    QCOMPARE(button->text(), QString("Diagnose"));
+    DiagnosisDialog *dialog = openDiagnosis(f);
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(keys(dialog), QStringList({"estop-pressed", "fault-encoder"}));
+    QCOMPARE(labelText(dialog, "summaryLabel"),
+             QString("Found 2 problems. The event log is not included."));
+    const QString shown = shownText(dialog);
+    QVERIFY2(shown.startsWith("The E-stop is pressed\n"), qPrintable(shown));
+    QVERIFY(shown.contains("What to do: Take your hands off the wheel and release the E-stop."));
+    QVERIFY(shown.indexOf("The drive cannot read the motor's position") > 0);
+    QVERIFY(shown.contains("The drive reports \"Encoder Fault!\""));
+    QVERIFY(showsIcon(dialog, "problem"));
+    QVERIFY(!showsIcon(dialog, "note"));
+
+    // A second press brings the same dialog forward.
+    QCOMPARE(openDiagnosis(f), dialog);
+    QCOMPARE(f.window->findChildren<DiagnosisDialog *>().size(), 1);
+
+    // Released and cleared: checking again says so.
+    f.sim.wheelBase.pressEstop(false);
+    f.sim.wheelBase.firmware.driveFaults = 0;
+    f.passes(1);
+    dialog->findChild<QPushButton *>("checkAgainButton")->click();
+    QCOMPARE(keys(dialog), QStringList());
+    QVERIFY(shownText(dialog).startsWith("Nothing wrong found\n"));
+    QVERIFY(showsIcon(dialog, "note"));
+}
+
+void DiagnosisDialogTest::saysSoWhenNothingIsWrong()
+{
+    WindowFixture f;
+    f.startUp();
+    DiagnosisDialog *dialog = openDiagnosis(f);
+    QCOMPARE(keys(dialog), QStringList());
+    QCOMPARE(labelText(dialog, "summaryLabel"),
+             QString("Nothing wrong found. The event log is not included."));
+    QCOMPARE(shownText(dialog),
+             QString("Nothing wrong found\nThe wheel base is operational and reports no E-stop, "
+                     "no drive faults and nothing wrong with its settings or firmware. Its event "
+                     "log has not been read: \"Download the event log too\" adds what it "
+                     "recorded earlier."));
+}
+
+void DiagnosisDialogTest::downloadsTheEventLogWithProgress()
+{
+    WindowFixture f;
+    f.sim.wheelBase.pressEstop(true); // the firmware logs the wait for faults
+    f.sim.wheelBase.pressEstop(false);
+    f.startUp();
+    DiagnosisDialog *dialog = openDiagnosis(f);
+    QCOMPARE(keys(dialog), QStringList());
+
+    auto *bar = dialog->findChild<QProgressBar *>("eventLogProgressBar");
+    QList<int> progress;
+    connect(bar, &QProgressBar::valueChanged, [&](int value) { progress << value; });
+    f.sim.wheelBase.clearReceivedReports();
+    const qint64 started = f.sim.clock.nowMs();
+    auto *download = dialog->findChild<QPushButton *>("downloadEventLogButton");
+    download->click();
+
+    // From empty, one step per page, to full.
+    QList<int> steps;
+    for (int page = 0; page <= kEventPageCount; ++page)
+        steps << page;
+    QCOMPARE(progress, steps);
+    QCOMPARE(bar->maximum(), kEventPageCount);
+    QCOMPARE(int(f.sim.wheelBase.receivedWithCode(Command::RequestEventLogPage).size()),
+             kEventPageCount);
+    QCOMPARE(f.sim.wheelBase.receivedReports().back().code(), uint8_t(Command::ResumeEventLogging));
+    // The pages keep the protocol's gaps (in virtual time).
+    QVERIFY(f.sim.clock.nowMs() - started >= (kEventPageCount - 1) * kEventPageGapMs);
+
+    QCOMPARE(keys(dialog), QStringList({"log-fault-waits"}));
+    QVERIFY(labelText(dialog, "summaryLabel").endsWith("The event log is included."));
+    QVERIFY(labelText(dialog, "eventLogStatusLabel").startsWith("Event log read: "));
+    QCOMPARE(download->text(), QString("Download the event log again"));
+    QVERIFY(!bar->isVisibleTo(dialog));
+
+    // Checking again keeps what the log told.
+    dialog->findChild<QPushButton *>("checkAgainButton")->click();
+    QCOMPARE(keys(dialog), QStringList({"log-fault-waits"}));
+}
+
+void DiagnosisDialogTest::eventLogDownloadThatFails()
+{
+    WindowFixture f;
+    f.startUp();
+    DiagnosisDialog *dialog = openDiagnosis(f);
+    auto *download = dialog->findChild<QPushButton *>("downloadEventLogButton");
+
+    // Not while the device saves its settings.
+    flashBusy = true;
+    f.sim.wheelBase.clearReceivedReports();
+    download->click();
+    flashBusy = false;
+    QVERIFY(f.sim.wheelBase.receivedReports().empty());
+    QVERIFY(labelText(dialog, "eventLogStatusLabel").startsWith("The wheel base is busy"));
+
+    int pages = 0;
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::RequestEventLogPage && pages++ == 30)
+            f.sim.wheelBase.unplug();
+    });
+    download->click();
+
+    QCOMPARE(labelText(dialog, "eventLogStatusLabel"),
+             QString("The event log could not be read: the wheel base stopped answering."));
+    QCOMPARE(dialog->findChild<QLabel *>("eventLogStatusLabel")->styleSheet(),
+             QString("QLabel { color: red;}"));
+    QCOMPARE(keys(dialog), QStringList({"not-connected"}));
+    QVERIFY(labelText(dialog, "summaryLabel").endsWith("The event log is not included."));
+}
+
+void DiagnosisDialogTest::savesTheSupportReport()
+{
+    WindowFixture f;
+    f.sim.wheelBase.pressEstop(true);
+    f.startUp();
+    DiagnosisDialog *dialog = openDiagnosis(f);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.json");
+    QVERIFY(dialog->saveReportTo(path));
+    QCOMPARE(labelText(dialog, "reportStatusLabel"),
+             QString("Saved to %1. Send this file to support.").arg(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(report["findings"].toArray()[0].toObject()["key"].toString(),
+             QString("estop-pressed"));
+    QCOMPARE(report["device"].toObject()["serial"].toString(), f.sim.wheelBase.usbStrings.serial);
+    QCOMPARE(report["profiles"].toObject()["records"].toArray().size(), 4);
+    QVERIFY(report["profiles"].toObject()["profileFile"].toString().contains(
+        "Profile3\\name=\"Drift\""));
+
+    const QString unwritable = dir.filePath("missing/report.json");
+    QVERIFY(!dialog->saveReportTo(unwritable));
+    QVERIFY(labelText(dialog, "reportStatusLabel").startsWith("Could not write " + unwritable));
+    QCOMPARE(dialog->findChild<QLabel *>("reportStatusLabel")->styleSheet(),
+             QString("QLabel { color: red;}"));
+}
+
+// The demo's control window plays the hardware: whatever a person sets there
+// (E-stop, each drive fault, each operating mode) the diagnosis explains.
+void DiagnosisDialogTest::explainsEverythingTheDemoCanSet()
+{
+    WindowFixture f;
+    f.startUp();
+    SimControlWindow control(f.sim.wheelBase);
+    DiagnosisDialog *dialog = openDiagnosis(f);
+    auto *checkAgain = dialog->findChild<QPushButton *>("checkAgainButton");
+    auto look = [&] {
+        f.passes(1);
+        checkAgain->click();
+        return keys(dialog);
+    };
+
+    auto *estop = control.findChild<QPushButton *>("estopButton");
+    estop->click();
+    QCOMPARE(look(), QStringList({"estop-pressed"}));
+    estop->click();
+    QCOMPARE(look(), QStringList());
+
+    const QList<QCheckBox *> faultBoxes =
+        control.findChildren<QCheckBox *>(QRegularExpression("^faultCheckBox_"));
+    QCOMPARE(faultBoxes.size(), SimControlWindow::kFaultBitCount);
+    for (QCheckBox *box : faultBoxes) {
+        box->click();
+        const QStringList found = look();
+        QVERIFY2(found.size() == 1 && found[0].startsWith("fault-"),
+                 qPrintable(box->text() + ": " + found.join(' ')));
+        box->click();
+    }
+    control.findChild<QCheckBox *>("faultCheckBox_0x0040")->click();
+    control.findChild<QCheckBox *>("faultCheckBox_0x0080")->click();
+    QCOMPARE(look(), QStringList({"fault-overvoltage-threshold"}));
+    control.findChild<QCheckBox *>("faultCheckBox_0x0040")->click();
+    control.findChild<QCheckBox *>("faultCheckBox_0x0080")->click();
+
+    auto *modes = control.findChild<QComboBox *>("modeComboBox");
+    for (int index = 0; index < modes->count(); ++index) {
+        modes->setCurrentIndex(index);
+        const int mode = modes->itemData(index).toInt();
+        const QStringList found = look();
+        if (mode == kOperationalMode)
+            QCOMPARE(found, QStringList());
+        else
+            QVERIFY2(found.contains(QString("mode-%1").arg(mode)),
+                     qPrintable(modes->itemText(index) + ": " + found.join(' ')));
+    }
+}
+
+void DiagnosisDialogTest::offersTheReportInTheDocumentsFolder()
+{
+    WindowFixture f;
+    f.startUp();
+    DiagnosisDialog *dialog = openDiagnosis(f);
+    QString offered;
+    whenShown<QFileDialog>([&](QFileDialog *fileDialog) {
+        offered = fileDialog->selectedFiles().value(0);
+        fileDialog->reject();
+    });
+    dialog->findChild<QPushButton *>("saveReportButton")->click();
+    QCOMPARE(QFileInfo(offered).absolutePath(), documentsDir());
+    QVERIFY2(QFileInfo(offered).fileName().startsWith("quorvane-support-report-"),
+             qPrintable(offered));
+    // Nothing written when the user cancels.
+    QCOMPARE(QDir(documentsDir()).entryList(QDir::Files), QStringList());
+    QCOMPARE(labelText(dialog, "reportStatusLabel"), QString());
+}
+
+QTEST_MAIN(DiagnosisDialogTest)
+#include "tst_diagnosisdialog.moc"

@@ -1,0 +1,624 @@
+#include "commands.h"
+#include "devicebackup.h"
+#include "firmwareupload.h"
+#include "fwupdatewizard.h"
+#include "fwupdatewizard_pages.h"
+#include "simcontrolwindow.h"
+#include "status.h"
+#include "windowfixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstring>
+
+using Fault = VirtualWheelBase::BootloaderFault;
+using Variant = fwupdatewizard::Variant;
+Q_DECLARE_METATYPE(Fault)
+
+namespace {
+// QUORVANE_SCREENSHOTS=folder keeps a picture of every page the tests reach.
+void snapshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+enum class ImageFile
+{
+    Good,
+    Empty,
+    Missing,
+};
+
+enum class DeviceState
+{
+    Operating,
+    InBootloader,
+};
+
+// The wizard on a virtual wheel base in operating mode, its timers held so
+// the test moves virtual time and fires them.
+struct WizardFixture
+{
+    SimulatedDevice sim;
+    QTemporaryDir dir;
+    QByteArray image = VirtualWheelBase::firmwareImage({0, 9, 3});
+    QString imagePath;
+    TimerHold hold;
+    std::unique_ptr<fwupdatewizard> wizard;
+    qint64 searchingForMs = 0;
+
+    explicit WizardFixture(ImageFile file = ImageFile::Good,
+                           DeviceState state = DeviceState::Operating)
+    {
+        imagePath = dir.filePath("fw.bootloadable");
+        if (file != ImageFile::Missing)
+            writeFile(dir, "fw.bootloadable", file == ImageFile::Good ? image : QByteArray());
+        // As the main window leaves it: connected, the last status known.
+        connected = sim.openAndClear() && askQuorvaneStatusNew();
+        if (state == DeviceState::InBootloader) {
+            // An earlier update stopped halfway: the tool found no device since.
+            sendCommand(Command::StartBootloader);
+            sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
+            connected = false;
+        }
+        sim.wheelBase.clearReceivedReports();
+        wizard = std::make_unique<fwupdatewizard>(Variant::Normal, imagePath);
+        for (QTimer *timer : wizard->findChildren<QTimer *>())
+            timer->installEventFilter(&hold);
+        wizard->show();
+    }
+
+    template <typename Widget> Widget *find(const char *name) const
+    {
+        return wizard->findChild<Widget *>(QLatin1String(name));
+    }
+    QString text(const char *label) const { return find<QLabel>(label)->text(); }
+    QAbstractButton *button(QWizard::WizardButton which) const { return wizard->button(which); }
+    bool buttonUsable(QWizard::WizardButton which) const
+    {
+        return button(which)->isVisible() && button(which)->isEnabled();
+    }
+    fwupdatewizard_intropage *introPage() const
+    {
+        return static_cast<fwupdatewizard_intropage *>(wizard->page(fwupdatewizard::IntroPageId));
+    }
+    fwupdatewizard_waitforupdatemode *waitPage() const
+    {
+        return static_cast<fwupdatewizard_waitforupdatemode *>(
+            wizard->page(fwupdatewizard::WaitPageId));
+    }
+
+    void clickNext()
+    {
+        const bool entersSearch = wizard->currentId() == fwupdatewizard::IntroPageId;
+        button(QWizard::NextButton)->click();
+        if (entersSearch && wizard->currentId() == fwupdatewizard::WaitPageId)
+            searchingForMs = 0;
+    }
+
+    // Virtual time passes on the search page in the wizard's 5 s steps; its
+    // 30 s time-out and its polls fire as they fall due.
+    void searchFor(qint64 ms)
+    {
+        for (qint64 end = searchingForMs + ms; searchingForMs + 5000 <= end;) {
+            sim.clock.advance(5000);
+            searchingForMs += 5000;
+            if (waitPage()->initTimer->isActive() && searchingForMs >= 30000) {
+                waitPage()->initTimer->stop();
+                waitPage()->initTimeout();
+            }
+            if (waitPage()->pollTimer->isActive())
+                waitPage()->statusUpdate();
+        }
+    }
+
+    // Intro, Next, found on the first poll, Next: the upload's page.
+    void reachConfirmPage()
+    {
+        clickNext();
+        searchFor(5000);
+        clickNext();
+        QCOMPARE(wizard->currentId(), int(fwupdatewizard::ConfirmPageId));
+    }
+
+    int startBootloaderCommands() const
+    {
+        return int(sim.wheelBase.receivedWithCode(Command::StartBootloader).size());
+    }
+};
+} // namespace
+
+Q_DECLARE_METATYPE(ImageFile)
+
+// The firmware update wizard against the virtual wheel base, in virtual time,
+// and how the main window opens it.
+class FwUpdateWizardTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void updatesToTheNewVersion();
+    void failedReadStopsTheUpdateBeforeItStarts();
+    void updatesADeviceLeftInItsBootloader();
+    void restoreIsOfferedOnceWhenProfilesWereLost();
+    void lateBootloaderTurnsTheErrorGreen();
+    void goingBackStopsTheSearch();
+    void uploadFailures_data();
+    void uploadFailures();
+    void unusableImageIsRefusedBeforeAnythingIsSent_data();
+    void unusableImageIsRefusedBeforeAnythingIsSent();
+    void cannotBeClosedWhileTheUploadRuns();
+    void tooOldFirmwareOpensTheCompulsoryVariant();
+    void withoutAnImageNothingIsForced();
+    void updateButtonAsksForAnImageWhenNoneShips();
+    void demoSetsVersionAndBootloaderFault();
+};
+
+void FwUpdateWizardTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void FwUpdateWizardTest::init()
+{
+    QDir(backupsRoot()).removeRecursively();
+}
+
+void FwUpdateWizardTest::updatesToTheNewVersion()
+{
+    WizardFixture f;
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::IntroPageId));
+    QVERIFY(!f.find<QLabel>("tooOldLabel")->isVisible());
+    QVERIFY(!f.find<QLabel>("mustUpdateLabel")->isVisible());
+    QVERIFY(f.text("imageNoteLabel").contains(f.imagePath));
+    QVERIFY(!f.button(QWizard::BackButton)->isVisible());
+    const QString folder = f.introPage()->backupFolder();
+    QVERIFY2(folder.startsWith(backupsRoot() + "/") && folder.endsWith("-fw0.9.2"),
+             qPrintable(folder));
+    QVERIFY(f.text("backupLabel").contains(folder));
+    snapshot(f.wizard.get(), "intro-normal");
+
+    // The backup is written before the device is told to leave operating mode.
+    int reportsBeforeCommand99 = -1;
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::StartBootloader && QFile::exists(folder + "/backup.ini"))
+            reportsBeforeCommand99 = int(f.sim.wheelBase.receivedReports().size()) - 1;
+    });
+    f.clickNext();
+    f.sim.wheelBase.setOnReportReceived(nullptr);
+    QVERIFY(reportsBeforeCommand99 > 8); // status, 4 profiles twice, hardware, analog
+    for (const char *file : {"quorvaneprofiles.ini", "analogsettings.ini", "hardware.ini"})
+        QVERIFY2(QFile::exists(folder + "/" + file), file);
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::WaitPageId));
+    QCOMPARE(f.startBootloaderCommands(), 1);
+    QCOMPARE(f.text("searchLabel"), QString("Searching for Quorvane in Firmware Upgrade Mode. This "
+                                            "should take up to 30 seconds."));
+    QVERIFY(!f.button(QWizard::NextButton)->isEnabled());
+    QVERIFY(!connected);
+    snapshot(f.wizard.get(), "wait-searching");
+
+    // Found on the first poll, long before the 30 s are up.
+    f.searchFor(5000);
+    QCOMPARE(f.text("searchLabel"),
+             QString("Found Quorvane in Firmware Upgrade Mode. Press <b>Next</b> to continue."));
+    QCOMPARE(f.find<QLabel>("searchLabel")->styleSheet(),
+             QString("QLabel {color: #006600; font: 14pt;}"));
+    QVERIFY(f.buttonUsable(QWizard::NextButton));
+    QVERIFY(!f.waitPage()->pollTimer->isActive());
+    snapshot(f.wizard.get(), "wait-found");
+
+    f.clickNext();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::ConfirmPageId));
+    QCOMPARE(f.text("statusLabel"), QString("Processing..."));
+    snapshot(f.wizard.get(), "confirm");
+
+    // The progress as the page shows it, halfway through the chunks.
+    const int halfway = f.image.size() / 2 / 55 * 55;
+    QString progressHalfway;
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == BootloaderCommand::DataChunk &&
+            f.sim.wheelBase.receivedImage().size() == halfway) {
+            progressHalfway = f.text("progressLabel");
+            QVERIFY(f.find<QLabel>("progressLabel")->isVisible());
+            QCOMPARE(f.text("statusLabel"), QString("Uploading Firmware."));
+            QVERIFY(!f.button(QWizard::CancelButton)->isEnabled());
+            snapshot(f.wizard.get(), "uploading");
+        }
+    });
+    f.clickNext();
+    f.sim.wheelBase.setOnReportReceived(nullptr);
+    QCOMPARE(progressHalfway, QString("%1/%2 bytes sent.").arg(halfway).arg(f.image.size()));
+    QCOMPARE(f.sim.wheelBase.receivedImage(), f.image);
+
+    // Success: the new firmware is started and the device let go.
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::SuccessPageId));
+    QVERIFY(f.buttonUsable(QWizard::FinishButton));
+    QVERIFY(!f.button(QWizard::CancelButton)->isVisible());
+    QCOMPARE(f.sim.wheelBase.receivedReports().back().bytes[1],
+             uint8_t(BootloaderCommand::StartApplication));
+    QVERIFY(!deviceHandleOpen());
+    snapshot(f.wizard.get(), "success");
+    f.button(QWizard::FinishButton)->click();
+    QCOMPARE(f.wizard->result(), int(QDialog::Accepted));
+
+    f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
+    QVERIFY(openDevice() && askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.fwMajor, uint8_t(0));
+    QCOMPARE(deviceStatus.fwMinor, uint8_t(9));
+    QCOMPARE(deviceStatus.fwBuild, uint8_t(3));
+}
+
+void FwUpdateWizardTest::failedReadStopsTheUpdateBeforeItStarts()
+{
+    WizardFixture f;
+    int reads = 0;
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::RequestProfileData && ++reads == 5)
+            f.sim.wheelBase.unplug();
+    });
+    f.clickNext();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::IntroPageId));
+    QCOMPARE(f.text("problemLabel"),
+             QString("The update was not started: reading profile 2 of 4 failed."));
+    QCOMPARE(f.startBootloaderCommands(), 0);
+    QVERIFY(!QDir(f.introPage()->backupFolder()).exists());
+    snapshot(f.wizard.get(), "intro-backup-failed");
+
+    // Still unplugged: refused again, not waved through for want of a device.
+    f.sim.wheelBase.setOnReportReceived(nullptr);
+    f.clickNext();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::IntroPageId));
+    QCOMPARE(f.startBootloaderCommands(), 0);
+
+    // Plugged in again, the next try backs up and goes on.
+    f.sim.wheelBase.replug();
+    f.clickNext();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::WaitPageId));
+    QVERIFY(QFile::exists(f.introPage()->backupFolder() + "/backup.ini"));
+    QCOMPARE(f.startBootloaderCommands(), 1);
+}
+
+// After a failed update the device waits in its boot loader; the update can
+// be run again, without a backup, as there are no settings to read.
+void FwUpdateWizardTest::updatesADeviceLeftInItsBootloader()
+{
+    WizardFixture f(ImageFile::Good, DeviceState::InBootloader);
+    QVERIFY(f.introPage()->backupFolder().isEmpty());
+    QVERIFY(f.text("backupLabel").startsWith("No Quorvane is connected in operating mode"));
+    f.clickNext();
+    QCOMPARE(f.startBootloaderCommands(), 0);
+    f.searchFor(5000);
+    f.clickNext();
+    f.clickNext();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::SuccessPageId));
+    QCOMPARE(f.sim.wheelBase.receivedImage(), f.image);
+    QVERIFY(!QDir(backupsRoot()).exists());
+}
+
+void FwUpdateWizardTest::lateBootloaderTurnsTheErrorGreen()
+{
+    WizardFixture f;
+    f.sim.wheelBase.setBootloaderFault(Fault::AppearsLate);
+    f.clickNext();
+    f.searchFor(25000);
+    QCOMPARE(f.text("searchLabel"), QString("Searching for Quorvane in Firmware Upgrade Mode."));
+
+    f.searchFor(5000);
+    QVERIFY(f.text("searchLabel")
+                .startsWith("Error: Quorvane did not boot in Firmware Upgrade "
+                            "Mode in 30 seconds."));
+    QCOMPARE(f.find<QLabel>("searchLabel")->styleSheet(),
+             QString("QLabel {color: red; font: 12pt;}"));
+    QVERIFY(!f.button(QWizard::NextButton)->isEnabled());
+    snapshot(f.wizard.get(), "wait-timed-out");
+
+    // The boot loader shows up 40 s after command 99; the search goes on.
+    f.searchFor(10000);
+    QVERIFY(f.text("searchLabel").startsWith("Found Quorvane"));
+    QVERIFY(f.buttonUsable(QWizard::NextButton));
+}
+
+void FwUpdateWizardTest::goingBackStopsTheSearch()
+{
+    WizardFixture f;
+    f.clickNext();
+    QVERIFY(f.waitPage()->pollTimer->isActive() && f.waitPage()->initTimer->isActive());
+    f.wizard->back();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::IntroPageId));
+    QVERIFY(!f.waitPage()->pollTimer->isActive());
+    QVERIFY(!f.waitPage()->initTimer->isActive());
+
+    // No longer in operating mode: the command is not sent a second time.
+    f.clickNext();
+    QCOMPARE(f.startBootloaderCommands(), 1);
+    f.searchFor(5000);
+    QVERIFY(f.waitPage()->found);
+}
+
+void FwUpdateWizardTest::uploadFailures_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("wrong checksum") << Fault::WrongChecksum
+                                    << "Quorvane returned wrong checksum from received data, "
+                                       "causing the firmware update to fail."
+                                    << "failed-wrong-checksum";
+    QTest::newRow("no checksum") << Fault::NoChecksum << "Firmware update failed."
+                                 << "failed-no-checksum";
+    QTest::newRow("chunk write fails")
+        << Fault::ChunkWriteFails << "Unable to send Quorvane flash file to the board."
+        << "failed-chunk-write";
+    QTest::newRow("unplugged mid-upload")
+        << Fault::UnplugDuringUpload << "Unable to send Quorvane flash file to the board."
+        << "failed-unplugged";
+}
+
+void FwUpdateWizardTest::uploadFailures()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, text);
+    QFETCH(QString, picture);
+    WizardFixture f;
+    f.reachConfirmPage();
+    f.sim.wheelBase.setBootloaderFault(fault);
+    f.clickNext();
+
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::ConfirmPageId));
+    QCOMPARE(f.text("statusLabel"), text);
+    QVERIFY(!f.find<QLabel>("progressLabel")->isVisible());
+    // Nothing to go on with: only Cancel works, and it closes the wizard.
+    QVERIFY(!f.buttonUsable(QWizard::NextButton));
+    QVERIFY(!f.buttonUsable(QWizard::BackButton));
+    QVERIFY(!f.buttonUsable(QWizard::FinishButton));
+    QVERIFY(f.buttonUsable(QWizard::CancelButton));
+    snapshot(f.wizard.get(), picture);
+    f.button(QWizard::CancelButton)->click();
+    QVERIFY(!f.wizard->isVisible());
+    QCOMPARE(f.wizard->result(), int(QDialog::Rejected));
+}
+
+void FwUpdateWizardTest::unusableImageIsRefusedBeforeAnythingIsSent_data()
+{
+    QTest::addColumn<ImageFile>("file");
+    QTest::newRow("missing") << ImageFile::Missing;
+    QTest::newRow("empty") << ImageFile::Empty;
+}
+
+void FwUpdateWizardTest::unusableImageIsRefusedBeforeAnythingIsSent()
+{
+    QFETCH(ImageFile, file);
+    WizardFixture f(file);
+    f.clickNext();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::IntroPageId));
+    QCOMPARE(f.text("problemLabel"), QString("Unable to open Quorvane flash file."));
+    QVERIFY(f.find<QLabel>("problemLabel")->isVisible());
+    QVERIFY(f.sim.wheelBase.receivedReports().empty());
+    QVERIFY(connected);
+    snapshot(f.wizard.get(), QStringLiteral("intro-refused-") + QTest::currentDataTag());
+}
+
+void FwUpdateWizardTest::cannotBeClosedWhileTheUploadRuns()
+{
+    WizardFixture f;
+    f.reachConfirmPage();
+    int attempts = 0;
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() != BootloaderCommand::DataChunk || report.bytes[2] != 1)
+            return;
+        ++attempts;
+        f.wizard->close();
+        f.wizard->reject();
+        QTest::keyClick(f.wizard.get(), Qt::Key_Escape);
+        f.button(QWizard::CancelButton)->click();
+    });
+    f.clickNext();
+    f.sim.wheelBase.setOnReportReceived(nullptr);
+    QCOMPARE(attempts, 1);
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::SuccessPageId));
+    QCOMPARE(f.sim.wheelBase.receivedImage(), f.image);
+    QVERIFY(f.wizard->isVisible());
+}
+
+void FwUpdateWizardTest::tooOldFirmwareOpensTheCompulsoryVariant()
+{
+    QTemporaryDir dir;
+    WindowFixture f;
+    f.window->show();
+    f.window->includedFirmware = {0, 9, 3}; // the device runs 0.9.2
+    f.window->firmwareImagePath =
+        writeFile(dir, "fw.bootloadable", VirtualWheelBase::firmwareImage({0, 9, 3}));
+
+    bool shown = false;
+    whenShown<fwupdatewizard>([&](fwupdatewizard *wizard) {
+        shown = true;
+        QCOMPARE(wizard->variant(), Variant::TooOld);
+        QVERIFY(wizard->findChild<QLabel *>("tooOldLabel")->isVisible());
+        QVERIFY(wizard->findChild<QLabel *>("mustUpdateLabel")->isVisible());
+        QVERIFY(!wizard->findChild<QLabel *>("imageNoteLabel")->isVisible());
+        QVERIFY(!f.timer("statusTimer")->isActive());
+        QVERIFY(!f.timer("wheelTimer")->isActive());
+        QVERIFY(!f.timer("blinkTimer")->isActive());
+        QVERIFY(!f.timer("autoApplyTimer")->isActive());
+        snapshot(wizard, "intro-too-old");
+        wizard->reject();
+    });
+    f.passes(1);
+    QVERIFY(shown);
+    QVERIFY(!f.window->isVisible());
+}
+
+void FwUpdateWizardTest::withoutAnImageNothingIsForced()
+{
+    LogCapture log;
+    WindowFixture f;
+    f.window->show();
+    f.window->includedFirmware = {0, 9, 3};
+    f.window->firmwareImagePath.clear();
+    // Should a wizard open, its event loop runs this and closes it again.
+    int opened = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&opened] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *wizard = qobject_cast<fwupdatewizard *>(widget);
+                wizard && wizard->isVisible()) {
+                ++opened;
+                wizard->reject();
+            }
+        }
+    });
+    watcher.start(5);
+    f.passes(3);
+    QCOMPARE(opened, 0);
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.find<QLabel>("operationalLabel")->text(), QString("Operational"));
+    int mentions = 0;
+    for (const QString &line : log.lines())
+        mentions += line.contains("no firmware image ships with the tool") ? 1 : 0;
+    QCOMPARE(mentions, 1);
+}
+
+void FwUpdateWizardTest::updateButtonAsksForAnImageWhenNoneShips()
+{
+    QTemporaryDir dir;
+    const QString chosen =
+        writeFile(dir, "chosen.bootloadable", VirtualWheelBase::firmwareImage({0, 9, 3}));
+    WindowFixture f;
+    f.window->show();
+    f.startUp();
+    f.window->firmwareImagePath.clear();
+    auto *button = f.find<QPushButton>("fwupdatepushButton");
+
+    // Cancelled: nothing happens, the window stays.
+    whenShown<QFileDialog>([](QFileDialog *dialog) {
+        QCOMPARE(dialog->objectName(), QString("firmwareImageDialog"));
+        dialog->reject();
+    });
+    button->click();
+    QVERIFY(f.window->isVisible());
+    QVERIFY(f.timer("statusTimer")->isActive());
+
+    // Chosen: the wizard uploads that file.
+    QString wizardImage;
+    whenShown<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->selectFile(chosen);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
+    });
+    whenShown<fwupdatewizard>([&](fwupdatewizard *wizard) {
+        wizardImage = wizard->imagePath();
+        wizard->reject();
+    });
+    button->click();
+    QCOMPARE(wizardImage, chosen);
+    QVERIFY(!f.window->isVisible());
+}
+
+// The device came back from an update with the safe profile alone: the
+// next start offers the backup taken before it, once.
+void FwUpdateWizardTest::restoreIsOfferedOnceWhenProfilesWereLost()
+{
+    DeviceBackup backup;
+    std::unique_ptr<WindowFixture> f = std::make_unique<WindowFixture>();
+    VirtualWheelBase &device = f->sim.wheelBase;
+    device.settings.working.profiles[2].dxspringgain = 37;
+    device.settings.working.analog.axes[1] = AnalogAxisEntry{5, 1, 10, 20};
+    const SettingsImage before = device.settings.working;
+    QString why;
+    QVERIFY(askQuorvaneStatusNew() && readDeviceBackup(backup, why));
+    QVERIFY(writeBackupSet(
+        backup,
+        backupsRoot() + '/' + backupFolderName(QDateTime::currentDateTime().addSecs(-600), 0, 9, 2),
+        why));
+    device.settings.setProfileCount(1);
+    device.settings.working.analog = AnalogSettings();
+    device.settings.working.hardware.encoderCpr = 4096;
+
+    int offers = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible() && box->objectName() == "restoreBackupMessageBox") {
+                ++offers;
+                QVERIFY(box->text().startsWith("The Quorvane now holds 1 profile(s)."));
+                snapshot(box, "restore-offer");
+                box->button(QMessageBox::Yes)->click();
+            }
+        }
+    });
+    answer.start(5);
+    f->window->show();
+    f->startUp();
+    QCOMPARE(offers, 1);
+    QCOMPARE(device.settings.working.profileCount, before.profileCount);
+    for (int i = 0; i < before.profileCount; ++i)
+        QVERIFY(std::memcmp(&device.settings.working.profiles[size_t(i)],
+                            &before.profiles[size_t(i)], sizeof(ProfileRecord)) == 0);
+    QVERIFY(std::memcmp(&device.settings.working.analog, &before.analog, sizeof before.analog) ==
+            0);
+    QCOMPARE(device.settings.working.hardware.encoderCpr, 4096u);
+    QCOMPARE(int(profileList.size()), int(before.profileCount)); // the window read them afresh
+
+    // The next start, with profiles lost again, offers nothing.
+    f.reset();
+    f = std::make_unique<WindowFixture>();
+    f->sim.wheelBase.settings.setProfileCount(1);
+    f->startUp();
+    QCOMPARE(offers, 1);
+}
+
+// The demo's control window: a person sets the version the virtual firmware
+// runs and a fault for the next update, and sees what an update changed.
+void FwUpdateWizardTest::demoSetsVersionAndBootloaderFault()
+{
+    QTemporaryDir dir;
+    SimulatedDevice sim;
+    sim.wheelBase.keepProgramIn(dir.filePath("wheel.program"));
+    SimControlWindow window(sim.wheelBase);
+    window.show();
+    auto *minor = window.findChild<QSpinBox *>("firmwareMinorSpinBox");
+    auto *faults = window.findChild<QComboBox *>("bootloaderFaultComboBox");
+    QCOMPARE(minor->value(), 9);
+
+    minor->setValue(8);
+    faults->setCurrentIndex(faults->findText("Reports a wrong checksum"));
+    QVERIFY(sim.wheelBase.firmwareVersion() == (VirtualWheelBase::ProgramVersion{0, 8, 2}));
+    QCOMPARE(sim.wheelBase.currentBootloaderFault(), Fault::WrongChecksum);
+    snapshot(&window, "demo-control-window");
+
+    // Kept for the next start; and an update's new version shows up.
+    VirtualWheelBase restarted(sim.clock);
+    restarted.keepProgramIn(dir.filePath("wheel.program"));
+    QVERIFY(restarted.firmwareVersion() == (VirtualWheelBase::ProgramVersion{0, 8, 2}));
+    sim.wheelBase.setFirmwareVersion({0, 9, 3});
+    window.refresh();
+    QCOMPARE(minor->value(), 9);
+    QCOMPARE(window.findChild<QSpinBox *>("firmwareBuildSpinBox")->value(), 3);
+}
+
+QTEST_MAIN(FwUpdateWizardTest)
+#include "tst_fwupdatewizard.moc"

@@ -1,0 +1,154 @@
+#include "firmwareupload.h"
+
+#include "bootloadercommands.h"
+#include "devicelink.h"
+#include "firmwareimage.h"
+#include "status.h"
+#include "updatelogging.h"
+
+#include <limits>
+
+namespace {
+const QString kEraseText = QStringLiteral("Unlocking and erasing program flash memory");
+
+// How the erase status grows while the flash is erased: after so many
+// seconds, so many dots.
+struct EraseDots
+{
+    int afterSeconds;
+    int dots;
+};
+constexpr EraseDots kEraseDots[] = {{3, 2}, {7, 4}, {12, 8}, {14, 12}};
+
+void report(const UploadProgressFn &progress, const UploadProgress &state)
+{
+    if (progress)
+        progress(state);
+}
+
+void wait(int ms)
+{
+    deviceClock().sleepProcessingEvents(ms);
+}
+} // namespace
+
+QString bytesSentText(qint64 sent, qint64 total)
+{
+    return QStringLiteral("%1/%2 bytes sent.").arg(sent).arg(total);
+}
+
+UploadOutcome sendImageChunks(const QByteArray &image, const UploadProgressFn &progress)
+{
+    UploadProgress state;
+    state.stage = UploadProgress::Uploading;
+    state.status = QStringLiteral("Uploading Firmware.");
+    state.totalBytes = image.size();
+    const auto *bytes = reinterpret_cast<const uint8_t *>(image.constData());
+    for (const ChunkSpan &chunk : chunkSpans(image.size())) {
+        if (!bootloaderSendChunk(chunk.first, bytes + chunk.offset, size_t(chunk.length)))
+            return UploadOutcome::ChunkNotSent;
+        state.bytesSent = chunk.offset + chunk.length;
+        report(progress, state);
+        wait(kChunkSpacingMs);
+    }
+    return UploadOutcome::Done;
+}
+
+UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &progress)
+{
+    // The loader's chunk loop needs at least one chunk, and the verify report
+    // carries the length in 32 bits.
+    if (image.isEmpty() || qint64(image.size()) > qint64(std::numeric_limits<uint32_t>::max()))
+        return UploadOutcome::ImageUnusable;
+
+    UploadProgress state;
+    state.stage = UploadProgress::Erasing;
+    state.totalBytes = image.size();
+    state.status = kEraseText + QLatin1Char('.');
+    report(progress, state);
+    qCDebug(lcUpdate) << "3";
+    if (!bootloaderUnlockAndErase())
+        return UploadOutcome::EraseNotSent;
+
+    const EraseDots *nextDots = std::begin(kEraseDots);
+    for (int second = 1; second * 1000 <= kEraseWaitMs; ++second) {
+        wait(1000);
+        if (nextDots != std::end(kEraseDots) && nextDots->afterSeconds == second) {
+            state.status = kEraseText + QString(nextDots->dots, QLatin1Char('.'));
+            report(progress, state);
+            ++nextDots;
+        }
+    }
+    qCDebug(lcUpdate) << "4";
+
+    const uint32_t checksum = imageChecksum(image);
+    qCDebug(lcUpdate) << "5";
+    qCDebug(lcUpdate) << "6";
+    const UploadOutcome sent = sendImageChunks(image, progress);
+    if (sent != UploadOutcome::Done)
+        return sent;
+    qCDebug(lcUpdate) << "7";
+
+    state.stage = UploadProgress::Verifying;
+    state.bytesSent = image.size();
+    state.status = QStringLiteral("Verifying... this should take around 5 seconds.");
+    report(progress, state);
+    wait(10);
+    if (!bootloaderVerify(checksum, uint32_t(image.size())))
+        return UploadOutcome::VerifyNotSent;
+    qCDebug(lcUpdate) << "8";
+    wait(1000);
+    wait(5000);
+
+    qCDebug(lcUpdate) << "9";
+    bootloaderStatus.uploadCheckValue = 0;
+    for (int poll = 0; poll < kChecksumPolls && bootloaderStatus.uploadCheckValue == 0; ++poll) {
+        if (!askQuorvaneBootloaderStatusNew())
+            return UploadOutcome::StatusRequestFailed;
+        wait(1000);
+    }
+    if (bootloaderStatus.uploadCheckValue == 0)
+        return UploadOutcome::NoChecksum;
+    qCDebug(lcUpdate) << "10";
+    if (bootloaderStatus.uploadCheckValue != checksum) {
+        qCDebug(lcUpdate) << "13";
+        return UploadOutcome::WrongChecksum;
+    }
+    qCDebug(lcUpdate) << "12";
+    return UploadOutcome::Done;
+}
+
+QString uploadOutcomeText(UploadOutcome outcome)
+{
+    switch (outcome) {
+    case UploadOutcome::Done:
+        return QString();
+    case UploadOutcome::ImageUnusable:
+        return QStringLiteral("Unable to open Quorvane flash file.");
+    case UploadOutcome::EraseNotSent:
+        return QStringLiteral("Sending command failed");
+    case UploadOutcome::ChunkNotSent:
+        return QStringLiteral("Unable to send Quorvane flash file to the board.");
+    case UploadOutcome::VerifyNotSent:
+    case UploadOutcome::StatusRequestFailed:
+    case UploadOutcome::NoChecksum:
+        return QStringLiteral("Firmware update failed.");
+    case UploadOutcome::WrongChecksum:
+        return QStringLiteral("Quorvane returned wrong checksum from received data, causing the "
+                              "firmware update to fail.");
+    }
+    return QString();
+}
+
+bool leavesOnlyCancel(UploadOutcome outcome)
+{
+    switch (outcome) {
+    case UploadOutcome::VerifyNotSent:
+    case UploadOutcome::StatusRequestFailed:
+    case UploadOutcome::NoChecksum:
+    case UploadOutcome::WrongChecksum:
+        return true;
+    default:
+        return false;
+    }
+}
