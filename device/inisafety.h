@@ -15,5 +15,8 @@
 // begin.
 bool iniTextMayHoldSerializedValue(const QByteArray &text);
 
+// Far larger than any settings file the tool writes.
+constexpr qint64 kLargestSettingsFile = 1024 * 1024;
+
 // The file is a regular file of at most maxBytes that QSettings may read.
-bool iniFileSafeToRead(const QString &path, qint64 maxBytes);
+bool iniFileSafeToRead(const QString &path, qint64 maxBytes = kLargestSettingsFile);

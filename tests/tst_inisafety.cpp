@@ -1,5 +1,8 @@
 #include "analogfile.h"
+#include "devicebackup.h"
 #include "firmwareversion.h"
+#include "gamerules.h"
+#include "hardwarefile.h"
 #include "inisafety.h"
 #include "profilefile.h"
 
@@ -10,6 +13,16 @@ namespace {
 // A value QSettings deserializes into a list of 4294967295 entries: found by
 // fuzzing the analog settings file, it ended the program with std::bad_alloc.
 const QByteArray kCraftedValue("x=@Variant(\\0\\0\\0\t1(0))\n");
+
+enum Reader
+{
+    AnalogFile,
+    ProfileFile,
+    VersionFile,
+    GameProfiles,
+    HardwareFile,
+    BackupSet
+};
 } // namespace
 
 // The INI files the tool reads are kept from QSettings when they hold what
@@ -58,33 +71,86 @@ void IniSafetyTest::serializedValuesAsQSettingsReadsThem()
 
 void IniSafetyTest::readersRefuseSerializedValues_data()
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::newRow("analog settings file")
-        << QByteArray("[Quorvane_Analog_Axis_Settings_V1]\nypin=3\n") + kCraftedValue;
-    QTest::newRow("profile file") << QByteArray("[Quorvane_Profiles_V1]\nProfile1\\name=A\n") +
-                                         kCraftedValue;
-    QTest::newRow("VERSION file") << QByteArray(
-                                         "[Quorvane_Included_Firmware_Version]\nmajorversion=1\n") +
-                                         kCraftedValue;
+    QTest::addColumn<int>("reader");
+    QTest::addColumn<QString>("group"); // one the reader reads
+    QTest::newRow("analog settings file") << int(AnalogFile) << "Quorvane_Analog_Axis_Settings_V1";
+    QTest::newRow("profile file") << int(ProfileFile) << "Quorvane_Profiles_V1";
+    QTest::newRow("VERSION file") << int(VersionFile) << "Quorvane_Included_Firmware_Version";
+    QTest::newRow("game profiles") << int(GameProfiles) << "rules";
+    QTest::newRow("backed-up hardware block") << int(HardwareFile) << "Quorvane_Hardware_Settings";
+    QTest::newRow("backup manifest") << int(BackupSet) << "Quorvane_Backup";
 }
 
-// Each reader reads the file without the crafted line, and refuses it with.
+// Each reader reads a file the tool wrote, and refuses it once a crafted
+// value is added to a group it reads.
 void IniSafetyTest::readersRefuseSerializedValues()
 {
-    QFETCH(QByteArray, text);
+    QFETCH(int, reader);
+    QFETCH(QString, group);
     QTemporaryDir dir;
-    for (bool crafted : {false, true}) {
-        const QString path = dir.filePath(crafted ? "crafted.ini" : "plain.ini");
+    QString path = dir.filePath("file.ini");
+    const GameRules rules{{{"acgame.exe", "GT3"}}, true};
+    DeviceBackup backup;
+    backup.profiles.resize(2);
+    const auto write = [&](const QByteArray &text) {
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(crafted ? text : text.left(text.indexOf(kCraftedValue)));
-        file.close();
-
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    QString problem;
+    switch (reader) {
+    case AnalogFile:
+        QVERIFY(write("[Quorvane_Analog_Axis_Settings_V1]\nypin=3\n"));
+        break;
+    case ProfileFile:
+        QVERIFY(write("[Quorvane_Profiles_V1]\nProfile1\\name=A\n"));
+        break;
+    case VersionFile:
+        QVERIFY(write("[Quorvane_Included_Firmware_Version]\nmajorversion=1\n"));
+        break;
+    case GameProfiles:
+        QVERIFY(saveGameRules(path, rules));
+        break;
+    case HardwareFile:
+        QVERIFY(writeHardwareFile(path, HardwareSettings(), problem));
+        break;
+    case BackupSet:
+        QVERIFY(writeBackupSet(backup, dir.path(), problem));
+        path = dir.filePath(kBackupManifestName);
+        break;
+    }
+    const auto reads = [&] {
         AnalogSettings analog;
-        const bool analogRead = readAnalogSettingsFile(path, analog);
-        const bool profilesRead = !readProfileFile(path).profiles.empty();
-        const bool versionRead = readIncludedFirmwareVersion(path).major == 1;
-        QCOMPARE(analogRead || profilesRead || versionRead, !crafted);
+        HardwareSettings hardware;
+        DeviceBackup readBack;
+        QString why;
+        switch (reader) {
+        case AnalogFile:
+            return readAnalogSettingsFile(path, analog);
+        case ProfileFile:
+            return !readProfileFile(path).profiles.empty();
+        case VersionFile:
+            return readIncludedFirmwareVersion(path).major == 1;
+        case GameProfiles:
+            return loadGameRules(path).rules == rules.rules;
+        case HardwareFile:
+            return readHardwareFile(path, hardware, why);
+        case BackupSet:
+            return readBackupSet(dir.path(), readBack, why);
+        }
+        return false;
+    };
+    QVERIFY(reads());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("\n[" + group.toLatin1() + "]\n" + kCraftedValue);
+    file.close();
+    QVERIFY(!reads());
+
+    // Saving the game profiles again replaces what could not be read.
+    if (reader == GameProfiles) {
+        QVERIFY(saveGameRules(path, rules));
+        QVERIFY(reads());
     }
 }
 
