@@ -1,7 +1,8 @@
 #include "analogfile.h"
 
+#include "inisafety.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -83,8 +84,7 @@ bool writeAnalogSettingsFile(const QString &path, const AnalogSettings &settings
 
 bool readAnalogSettingsFile(const QString &path, AnalogSettings &settings)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable() || info.size() > kLargestFile)
+    if (!iniFileSafeToRead(path, kLargestFile))
         return false;
     QSettings ini(path, QSettings::IniFormat);
     ini.beginGroup(kGroup);

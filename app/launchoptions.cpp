@@ -17,6 +17,10 @@ std::variant<LaunchOptions, QString> parseLaunchOptions(const QStringList &argum
         };
         if (argument == QLatin1String("--simulate")) {
             options.simulate = true;
+        } else if (argument == QLatin1String("--verbose")) {
+            options.verbose = true;
+        } else if (argument == QLatin1String("--version")) {
+            options.version = true;
         } else if (argument.startsWith(QLatin1String("--device"))) {
             const auto value = valueOf("--device");
             const auto ids = std::holds_alternative<QString>(value)
@@ -46,10 +50,12 @@ QString launchUsage()
 {
     return QStringLiteral(
         "usage: quorvane-config [--simulate [--sim-flash FILE]] [--device VID:PID]\n"
-        "                       [--firmware FILE]\n"
+        "                       [--firmware FILE] [--verbose] [--version]\n"
         "  --simulate         run on the virtual wheel base instead of USB\n"
         "  --sim-flash FILE   where the virtual wheel base keeps its saved settings\n"
         "  --device VID:PID   USB vendor and product id in hex (default 1209:5171)\n"
         "  --firmware FILE    the firmware image an update flashes (default: the one\n"
-        "                     shipped beside the program)\n");
+        "                     shipped with the tool)\n"
+        "  --verbose          print the diagnostic lines (also: QT_LOGGING_RULES=quorvane.*=true)\n"
+        "  --version          print the tool's version and the shipped firmware image's\n");
 }

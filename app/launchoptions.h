@@ -12,6 +12,8 @@ struct LaunchOptions
     bool simulate = false; // the virtual wheel base instead of USB
     DeviceIds ids;
     QString simFlashPath; // where the virtual wheel base keeps its flash; empty: the default
+    bool verbose = false; // the diagnostic lines on the terminal
+    bool version = false; // print the versions and stop
     QString firmwarePath; // the image an update flashes; empty: the one shipped beside the program
 };
 

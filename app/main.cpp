@@ -1,3 +1,4 @@
+#include "appdiagnostics.h"
 #include "demoimage.h"
 #include "devicedata.h"
 #include "devicelink.h"
@@ -9,14 +10,17 @@
 #include "runguard.h"
 #include "simcontrolwindow.h"
 #include "simhidport.h"
+#include "toolpaths.h"
 #include "toolversion.h"
+#include "versionreport.h"
 #include "virtualwheelbase.h"
-
-#include "appdiagnostics.h"
+#include "windowplacement.h"
 
 #include <QApplication>
-#include <QTimer>
+#include <QIcon>
+#include <QLoggingCategory>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -45,10 +49,24 @@ QString instanceKey()
     return key.isEmpty() ? QStringLiteral("OVQuorvane_Configuration_Tool") : QString::fromUtf8(key);
 }
 
-void placeBeside(QWidget *control, const QWidget *window)
+// The control window beside the main window, both on the main window's screen.
+void placeBeside(QWidget *control, QWidget *window)
 {
-    const QRect frame = window->frameGeometry();
-    control->move(frame.right() + 8, frame.top());
+    const QRect mainFrame = window->frameGeometry();
+    // Decorations as the main window has them, so the control window's frame fits too.
+    const QSize decorations = mainFrame.size() - window->geometry().size();
+    const SideBySide placed = placeSideBySide(mainFrame, control->sizeHint() + decorations,
+                                              window->screen()->availableGeometry());
+    window->move(placed.main);
+    control->move(placed.beside);
+}
+
+// The window's diagnostic lines are for whoever debugs it; warnings stay.
+// QT_LOGGING_RULES still overrides this.
+void quietDiagnostics()
+{
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("quorvane.*.debug=false\nquorvane.*.info=false"));
 }
 } // namespace
 
@@ -61,11 +79,19 @@ int main(int argc, char *argv[])
         return 2;
     }
     const LaunchOptions &options = std::get<LaunchOptions>(parsed);
+    if (options.version) {
+        QCoreApplication app(argc, argv);
+        setToolVersion();
+        std::fputs(qPrintable(versionReport(findShippedFile(QStringLiteral("VERSION")))), stdout);
+        return 0;
+    }
 
     auto guard = std::make_unique<RunGuard>(instanceKey());
     if (!guard->tryToRun())
         return 0;
     setToolVersion();
+    if (!options.verbose)
+        quietDiagnostics();
     qInstallMessageHandler(writeDiagnostic);
 
     SteadyClock clock;
@@ -90,6 +116,11 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvelin Devices"));
+    // The installed menu entry and icon carry this name.
+    QApplication::setDesktopFileName(QStringLiteral("quorvane-config"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("quorvane-config"),
+                         QIcon(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"))));
     auto *window = new MW;
     std::unique_ptr<QTemporaryFile> demoImage;
     if (!options.firmwarePath.isEmpty())

@@ -1,5 +1,6 @@
 #include "mw.h"
 
+#include "accesstexts.h"
 #include "appdiagnostics.h"
 #include "commands.h"
 #include "devicelink.h"
@@ -9,6 +10,7 @@
 #include "firmwareimage.h"
 #include "settingtexts.h"
 #include "statustexts.h"
+#include "toolpaths.h"
 #include "toolversion.h"
 #include "ui_mw.h"
 
@@ -54,7 +56,8 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     ui->advancedActionsGroupBox->setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));
     ui->hardwaresetupgroupBox->setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));
 
-    ui->operationalLabel->setText(QStringLiteral("Disconnected"));
+    // Start-up opened the device already: say at once why it did not open.
+    ui->operationalLabel->setText(disconnectedLine(lastOpenFailure()).text);
     ui->operationalLabel->setStyleSheet(labelStyleSheet(LabelColour::Red));
     ui->operationalLabel->setWordWrap(true);
     ui->estopLabel->setText(QStringLiteral("Unknown"));
@@ -77,7 +80,7 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     ui->kelvaFilterComboBox->addItems(reconstructionFilterItems());
     ui->selectverbositycomboBox->addItems(verbosityItems());
 
-    includedFirmwarePath = QApplication::applicationDirPath() + QStringLiteral("/VERSION");
+    includedFirmwarePath = findShippedFile(QStringLiteral("VERSION"));
     qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
     includedFirmware = readIncludedFirmwareVersion(includedFirmwarePath);
     firmwareImagePath = shippedFirmwareImage();

@@ -2,6 +2,7 @@
 // disconnection and reconnect, reload everything when asked to, and repaint
 // the status.
 
+#include "accesstexts.h"
 #include "appdiagnostics.h"
 #include "blocktransfer.h"
 #include "commands.h"
@@ -271,7 +272,7 @@ void MW::disconnectedPass()
 void MW::showDisconnected()
 {
     setMainAreasEnabled(false);
-    setLabel(ui->operationalLabel, {QStringLiteral("Disconnected"), LabelColour::Red});
+    setLabel(ui->operationalLabel, disconnectedLine(lastOpenFailure()));
     setLabel(ui->estopLabel, {QStringLiteral("Unknown"), LabelColour::Orange});
     setLabel(ui->WheelDegreesLabel, {QStringLiteral("???.?? °"), LabelColour::Red});
     setWheelPositionEnabled(false);

@@ -19,6 +19,8 @@ ticks = os.sysconf("SC_CLK_TCK")
 
 env = dict(os.environ)
 env["QUORVANE_INSTANCE_KEY"] = "QuorvaneBench_%d" % os.getpid()
+# The one diagnostic line the timing needs; the rest stay off, as for a user.
+env["QT_LOGGING_RULES"] = "quorvane.app.info=true"
 if not env.get("DISPLAY"):
     env["QT_QPA_PLATFORM"] = "offscreen"
 

@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "accesstexts.h"
 #include "analogfile.h"
 #include "blocktransfer.h"
 #include "commands.h"
@@ -508,7 +509,7 @@ int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
             return refused;
     }
     if (!openDevice()) {
-        err << "quorvane-cli: no wheel base found (looked for USB id " << deviceIdText() << ")\n";
+        err << openFailureMessage(lastOpenFailure(), deviceIdText());
         return CliDeviceError;
     }
     const int result = entry->handler(request, out, err);

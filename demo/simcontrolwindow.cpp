@@ -119,6 +119,8 @@ QString stateLine(const VirtualWheelBase &wheelBase)
         parts << QStringLiteral("unsaved settings");
     if (wheelBase.analogRawMode)
         parts << QStringLiteral("raw analog mode");
+    if (wheelBase.accessDenied())
+        parts << QStringLiteral("no permission");
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
@@ -144,6 +146,11 @@ void showText(QLabel *label, const QString &text)
 {
     if (label->text() != text)
         label->setText(text);
+}
+
+QString plugButtonText(bool pluggedIn)
+{
+    return pluggedIn ? SimControlWindow::tr("Pull the plug") : SimControlWindow::tr("Plug in");
 }
 
 QSlider *rawSlider(const QString &objectName)
@@ -336,19 +343,36 @@ QWidget *SimControlWindow::createEffectsGroup()
 
 QWidget *SimControlWindow::createUsbGroup()
 {
-    unpluggedButton = new QPushButton(tr("Unplugged"));
-    unpluggedButton->setObjectName(QStringLiteral("unpluggedButton"));
-    unpluggedButton->setCheckable(true);
-    connect(unpluggedButton, &QPushButton::toggled, this, [this](bool unplugged) {
-        if (unplugged)
+    // Labelled by what a click does next, like a person's hand on the cable.
+    plugButton = new QPushButton;
+    plugButton->setObjectName(QStringLiteral("plugButton"));
+    // As wide as the wider text, so the window keeps its shape when it changes.
+    int width = 0;
+    for (bool pluggedIn : {false, true}) {
+        plugButton->setText(plugButtonText(pluggedIn));
+        width = qMax(width, plugButton->sizeHint().width());
+    }
+    plugButton->setMinimumWidth(width);
+    connect(plugButton, &QPushButton::clicked, this, [this] {
+        if (wheelBase.pluggedIn())
             wheelBase.unplug();
         else
             wheelBase.replug();
+        refresh();
     });
+
+    accessDeniedCheckBox = new QCheckBox(tr("No permission (as without the udev rule)"));
+    accessDeniedCheckBox->setObjectName(QStringLiteral("accessDeniedCheckBox"));
+    accessDeniedCheckBox->setToolTip(
+        tr("The tool sees the wheel base on USB but cannot open it. An open connection "
+           "keeps working: pull the plug and plug it in again to see it."));
+    connect(accessDeniedCheckBox, &QCheckBox::toggled, this,
+            [this](bool denied) { wheelBase.setAccessDenied(denied); });
 
     auto *group = new QGroupBox(tr("USB"));
     auto *layout = new QHBoxLayout(group);
-    layout->addWidget(unpluggedButton);
+    layout->addWidget(plugButton);
+    layout->addWidget(accessDeniedCheckBox);
     layout->addStretch();
     return group;
 }
@@ -424,7 +448,9 @@ void SimControlWindow::refresh()
     refreshButtons();
     refreshDrive();
     refreshEffects();
-    showChecked(unpluggedButton, !wheelBase.pluggedIn());
+    if (plugButton->text() != plugButtonText(wheelBase.pluggedIn()))
+        plugButton->setText(plugButtonText(wheelBase.pluggedIn()));
+    showChecked(accessDeniedCheckBox, wheelBase.accessDenied());
     firmwarePanel->refresh();
     showText(stateLabel, stateLine(wheelBase));
 }

@@ -78,7 +78,8 @@ private:
     // When a person checked each effect, for the game's "recently changed" mark; -1: none.
     std::array<qint64, kEffectTypeCount> effectCheckedAtMs;
 
-    QPushButton *unpluggedButton = nullptr;
+    QPushButton *plugButton = nullptr;
+    QCheckBox *accessDeniedCheckBox = nullptr;
     QLineEdit *pretendGameEdit = nullptr;
     QPushButton *pretendGameButton = nullptr;
     QLabel *stateLabel = nullptr;

@@ -22,6 +22,7 @@ HidPort *currentPort = nullptr;
 Clock *currentClock = nullptr;
 DeviceIds currentIds;
 HidDeviceHandle *deviceHandle = nullptr;
+OpenFailure openFailure = OpenFailure::None;
 
 // Reports read and thrown away before one request at most: a full OS queue
 // plus whatever arrives while we drain it.
@@ -38,7 +39,14 @@ bool openWithProductId(uint16_t productId)
     port.exit();
     port.init();
     deviceHandle = port.open(currentIds.vendorId, productId);
-    return deviceHandle != nullptr;
+    if (deviceHandle) {
+        openFailure = OpenFailure::None;
+        return true;
+    }
+    // Only a failed open lists devices, so a working connection costs nothing extra.
+    openFailure = port.enumerate(currentIds.vendorId, productId).empty() ? OpenFailure::NotFound
+                                                                         : OpenFailure::NoAccess;
+    return false;
 }
 
 bool readReplyWithMarker(uint8_t marker, const char *requestName)
@@ -132,6 +140,11 @@ bool openDeviceUpdateMode()
     }
     qCInfo(lcDevice) << "unable to open device";
     return false;
+}
+
+OpenFailure lastOpenFailure()
+{
+    return openFailure;
 }
 
 void closeDevice()
@@ -261,6 +274,7 @@ void resetDeviceLink()
     if (deviceHandle && currentPort)
         currentPort->close(deviceHandle);
     deviceHandle = nullptr;
+    openFailure = OpenFailure::None;
     connected = false;
     flashBusy = false;
     reloadAllRequested = true;

@@ -33,6 +33,15 @@ const DeviceIds &deviceIds();
 
 bool openDevice();
 bool openDeviceUpdateMode();
+// Why the last open failed: nothing with the ids is listed, or the device is
+// listed but this user may not open it (on Linux: no udev rule for it).
+enum class OpenFailure
+{
+    None,
+    NotFound,
+    NoAccess
+};
+OpenFailure lastOpenFailure();
 void closeDevice();
 bool deviceHandleOpen();
 // One of the open device's USB strings; empty when none is open or it has none.

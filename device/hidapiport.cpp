@@ -46,6 +46,16 @@ int HidapiPort::read(HidDeviceHandle *device, uint8_t *data, size_t length)
     return hid_read(toHid(device), data, length);
 }
 
+std::vector<HidDeviceInfo> HidapiPort::enumerate(uint16_t vendorId, uint16_t productId)
+{
+    std::vector<HidDeviceInfo> devices;
+    hid_device_info *list = hid_enumerate(vendorId, productId);
+    for (const hid_device_info *info = list; info; info = info->next)
+        devices.push_back({info->path ? info->path : "", info->vendor_id, info->product_id});
+    hid_free_enumeration(list);
+    return devices;
+}
+
 std::string HidapiPort::libraryVersion()
 {
 #ifdef HID_API_VERSION_STR

@@ -13,6 +13,7 @@ public:
     int setNonblocking(HidDeviceHandle *device, int nonblock) override;
     int write(HidDeviceHandle *device, const uint8_t *data, size_t length) override;
     int read(HidDeviceHandle *device, uint8_t *data, size_t length) override;
+    std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
     std::string libraryVersion() override;
     std::string usbString(HidDeviceHandle *device, UsbString which) override;
 };

@@ -1,8 +1,10 @@
 #include "gamerules.h"
 
+#include "inisafety.h"
 #include "toolpaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
@@ -83,6 +85,11 @@ GameRulesLoad loadGameRules(const QString &path)
     GameRulesLoad load;
     if (!QFileInfo::exists(path))
         return load;
+    if (!iniFileSafeToRead(path)) {
+        load.problems << QStringLiteral("%1 is not a settings file the tool can read.")
+                             .arg(QDir::toNativeSeparators(path));
+        return load;
+    }
     QSettings settings(path, QSettings::IniFormat);
     useUtf8(settings);
     load.autoSwitch = settings.value(kAutoSwitchKey, true).toBool();
@@ -124,6 +131,10 @@ bool saveGameRules(const QString &path, const GameRules &rules)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
+    // QSettings reads the old file before it clears it; one it must not read
+    // holds nothing the tool could keep anyway.
+    if (QFileInfo::exists(path) && !iniFileSafeToRead(path))
+        QFile::remove(path);
     QSettings settings(path, QSettings::IniFormat);
     useUtf8(settings);
     settings.clear();

@@ -1,5 +1,6 @@
 #include "profilefile.h"
 
+#include "inisafety.h"
 #include "profilefields.h"
 #include "profiletransfer.h"
 
@@ -168,9 +169,7 @@ bool writeProfileFile(const QString &path, const std::vector<ProfileRecord> &pro
 ProfileFileContents readProfileFile(const QString &path)
 {
     ProfileFileContents contents;
-    const QFileInfo info(path);
-    // Only regular files: reading a pipe or a device could block for ever.
-    if (!info.isFile() || !info.isReadable() || info.size() > kLargestProfileFile)
+    if (!iniFileSafeToRead(path, kLargestProfileFile))
         return contents;
 
     QSettings settings(path, QSettings::IniFormat);

@@ -1,5 +1,6 @@
-// Draws the two pictures the configuration tool shows, so they stay plain
-// vector drawings we can tweak and regenerate instead of opaque binaries.
+// Draws the two pictures the configuration tool shows and its menu icon, so
+// they stay plain vector drawings we can tweak and regenerate instead of
+// opaque binaries.
 // Usage: draw_resources <output directory>   (runs headless with
 // QT_QPA_PLATFORM=offscreen)
 
@@ -302,6 +303,38 @@ QImage drawWheelBase()
     return image;
 }
 
+// ----------------------------------------------------------------- icon ---
+
+// The menu icon: the wheel, drawn at each size rather than scaled down from
+// one picture, on a light disc so it stands out on dark panels too.
+const int IconSizes[] = {48, 64, 128, 256};
+
+QImage drawIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = size / 400.0;
+    p.scale(scale, scale);
+    QRadialGradient disc(WheelCentre, 200);
+    disc.setColorAt(0.0, QColor(250, 250, 252));
+    disc.setColorAt(0.9, QColor(214, 218, 224));
+    disc.setColorAt(1.0, QColor(190, 194, 200));
+    p.setPen(Qt::NoPen);
+    p.setBrush(disc);
+    p.drawEllipse(WheelCentre, 199, 199);
+    // The wheel a little inside the disc.
+    p.translate(WheelCentre);
+    p.scale(0.9, 0.9);
+    p.translate(-WheelCentre);
+    drawSpokes(p);
+    drawRim(p);
+    drawMarker(p);
+    drawHub(p);
+    return image;
+}
+
 bool save(const QImage &image, const QDir &dir, const QString &name)
 {
     const QString path = dir.filePath(name);
@@ -321,7 +354,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    const bool ok = save(drawWheel(), dir, QStringLiteral("quorvane_gui_wheel_1_400px.png")) &&
-                    save(drawWheelBase(), dir, QStringLiteral("ov_quorvane_400px.png"));
+    bool ok = save(drawWheel(), dir, QStringLiteral("quorvane_gui_wheel_1_400px.png")) &&
+              save(drawWheelBase(), dir, QStringLiteral("ov_quorvane_400px.png"));
+    for (int size : IconSizes)
+        ok = ok && save(drawIcon(size), dir, QStringLiteral("quorvane-config-%1.png").arg(size));
     return ok ? 0 : 1;
 }

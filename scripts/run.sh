@@ -12,8 +12,12 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
 fi
 # A wheel base on USB is used when one answers; otherwise the virtual one.
+# One that is plugged in but cannot be opened is worth saying so.
 source=(--simulate)
-if "$root/build/cli/quorvane-cli" status >/dev/null 2>&1; then
+if problem="$("$root/build/cli/quorvane-cli" status 2>&1 >/dev/null)"; then
     source=()
+elif [[ "$problem" == *"cannot be opened"* ]]; then
+    echo "$problem" >&2
+    echo "Starting on the virtual wheel base meanwhile." >&2
 fi
 exec "$root/build/app/quorvane-config" "${source[@]}" "$@"

@@ -3,8 +3,10 @@
 // erases the program flash, collects the image chunk by chunk and checks it.
 
 #include "flashfile.h"
+#include "inisafety.h"
 #include "virtualwheelbase.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
@@ -48,6 +50,9 @@ void VirtualWheelBase::setFirmwareVersion(const ProgramVersion &version)
     firmware.fwBuild = version.build;
     if (programFilePath.isEmpty())
         return;
+    // QSettings reads the old file before it writes; one it must not read goes.
+    if (QFileInfo::exists(programFilePath) && !iniFileSafeToRead(programFilePath))
+        QFile::remove(programFilePath);
     QSettings file(programFilePath, QSettings::IniFormat);
     file.beginGroup(kProgramGroup);
     file.setValue(QStringLiteral("major"), version.major);
@@ -62,6 +67,8 @@ void VirtualWheelBase::setFirmwareVersion(const ProgramVersion &version)
 void VirtualWheelBase::keepProgramIn(const QString &path)
 {
     programFilePath = path;
+    if (!iniFileSafeToRead(path))
+        return; // no file yet, or none QSettings may read: the firmware the model starts with
     QSettings file(path, QSettings::IniFormat);
     file.beginGroup(kProgramGroup);
     bool ok[3] = {};

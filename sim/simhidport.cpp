@@ -31,7 +31,7 @@ int SimHidPort::exit()
 HidDeviceHandle *SimHidPort::open(uint16_t vendorId, uint16_t productId)
 {
     callLog << QStringLiteral("open ") + formatDeviceIds(vendorId, productId);
-    if (!device.enumeratesAs(vendorId, productId))
+    if (!device.enumeratesAs(vendorId, productId) || device.accessDenied())
         return nullptr;
     ++handleCount;
     return new HidDeviceHandle{device.attachHandle()};
@@ -69,6 +69,13 @@ int SimHidPort::read(HidDeviceHandle *handle, uint8_t *data, size_t length)
         idleClock->advance(1);
     lastCallWasEmptyRead = result == 0;
     return result;
+}
+
+std::vector<HidDeviceInfo> SimHidPort::enumerate(uint16_t vendorId, uint16_t productId)
+{
+    if (!device.enumeratesAs(vendorId, productId))
+        return {};
+    return {{"virtual:" + formatDeviceIds(vendorId, productId).toStdString(), vendorId, productId}};
 }
 
 std::string SimHidPort::libraryVersion()

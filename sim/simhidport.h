@@ -24,10 +24,11 @@ public:
     int setNonblocking(HidDeviceHandle *device, int nonblock) override;
     int write(HidDeviceHandle *device, const uint8_t *data, size_t length) override;
     int read(HidDeviceHandle *device, uint8_t *data, size_t length) override;
+    std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
     std::string libraryVersion() override;
     std::string usbString(HidDeviceHandle *device, UsbString which) override;
 
-    // The library calls other than reads and writes, in order:
+    // The library calls other than reads, writes and listings, in order:
     // "init", "exit", "open 1209:5171" (with the ids asked for), "close".
     const QStringList &calls() const { return callLog; }
     void clearCalls() { callLog.clear(); }

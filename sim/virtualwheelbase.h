@@ -188,6 +188,10 @@ public:
         corruptReplyAt.push_back(repliesSent + repliesToSkip);
     }
     void setWritesFail(bool fail) { writesFail = fail; }
+    // Listed on USB but the host may not open it, as without a udev rule on
+    // Linux. A handle that is already open keeps working.
+    void setAccessDenied(bool denied) { accessIsDenied = denied; }
+    bool accessDenied() const { return accessIsDenied; }
     void failWritesOfCode(int code) { failingCode = code; } // -1: none
     // Raw bytes laid over the status reply at an offset, whatever the state says.
     void overrideStatusBytes(int offset, const QByteArray &bytes)
@@ -335,6 +339,7 @@ private:
     qint64 repliesSent = 0;
     InputReport lastReply;
     bool writesFail = false;
+    bool accessIsDenied = false;
     int failingCode = -1;
     std::map<int, QByteArray> statusOverrides;
     std::function<void(const ReceivedReport &)> onReport;

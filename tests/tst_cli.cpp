@@ -52,6 +52,7 @@ private slots:
     void statusAsText();
     void statusAsJson();
     void noDevice();
+    void foundButNoPermission();
     void deviceLostDuringTheRequest();
     void profiles();
     void profileDetailAndSelect();
@@ -133,6 +134,24 @@ void CliTest::noDevice()
     setDeviceIds(DeviceIds{0x1234, 0x00AB});
     QCOMPARE(runInProcess({"status"}).err,
              QString("quorvane-cli: no wheel base found (looked for USB id 1234:00ab)\n"));
+}
+
+void CliTest::foundButNoPermission()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.setAccessDenied(true);
+    const CliRun run = runInProcess({"status"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(
+        run.err,
+        QString("quorvane-cli: a wheel base was found (USB id 1209:5171) but cannot be opened: "
+                "this user has no permission to use it.\n"
+                "Install the udev rule 60-quorvane-config.rules that comes with the tool (the "
+                "package and cmake --install put it in place; from the source tree: sudo cp "
+                "packaging/60-quorvane-config.rules /etc/udev/rules.d/), then unplug the "
+                "wheel base and plug it in again.\n"));
+    QVERIFY(sim.wheelBase.receivedReports().empty());
 }
 
 void CliTest::deviceLostDuringTheRequest()

@@ -52,6 +52,7 @@ private slots:
     void operatingModeLine();
     void faultsAndEffects();
     void unplugAndReplug();
+    void foundButNoPermission();
     void silentDeviceShowsDisconnected();
     void noStatusRequestWhileFlashBusy();
     void wheelAngle_data();
@@ -169,6 +170,42 @@ void MainWindowTest::unplugAndReplug()
     QCOMPARE(text(f, "operationalLabel"), QString("Operational"));
     QVERIFY(f.timer("wheelTimer")->isActive());
     QVERIFY(!reloadAllRequested);
+}
+
+void MainWindowTest::foundButNoPermission()
+{
+    WindowFixture f;
+    f.sim.wheelBase.setAccessDenied(true);
+    f.passes(1); // the open connection is not affected
+    QVERIFY(connected);
+
+    f.sim.wheelBase.unplug();
+    f.passes(1);
+    QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
+
+    // Plugged in again, still without permission: found, not opened, and why.
+    f.sim.wheelBase.replug();
+    f.passes(1);
+    QVERIFY(!connected);
+    QVERIFY(mainAreasDisabled(f));
+    QCOMPARE(text(f, "operationalLabel"),
+             QString("Wheel base found but it cannot be opened (no permission): install the udev "
+                     "rule 60-quorvane-config.rules, then unplug it and plug it in again."));
+    QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
+
+    // The rule in place and the wheel base replugged: it connects.
+    f.sim.wheelBase.setAccessDenied(false);
+    f.passes(2);
+    QVERIFY(mainAreasEnabled(f));
+    QCOMPARE(text(f, "operationalLabel"), QString("Operational"));
+
+    // A window opened after a start-up that could not open the device says why at once.
+    f.sim.wheelBase.setAccessDenied(true);
+    QVERIFY(!openDevice());
+    MW second;
+    QVERIFY(second.findChild<QLabel *>("operationalLabel")
+                ->text()
+                .startsWith("Wheel base found but it cannot be opened"));
 }
 
 // A device that still opens but stops answering is as gone as an unplugged

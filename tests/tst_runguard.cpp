@@ -29,7 +29,7 @@ struct ToolProcess
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(QUORVANE_CONFIG_PATH),
-                      {"--simulate", "--sim-flash", scratch.filePath("flash")});
+                      {"--simulate", "--sim-flash", scratch.filePath("flash"), "--verbose"});
     }
     ~ToolProcess()
     {
@@ -38,7 +38,7 @@ struct ToolProcess
             process.waitForFinished(5000);
         }
     }
-    // Up once the device is open: the guard is held by then.
+    // Up once the device is open (--verbose prints it): the guard is held by then.
     bool waitUntilUp()
     {
         QByteArray output;

@@ -3,6 +3,7 @@
 #include "motorsetupgroup.h"
 #include "simcontrolwindow.h"
 #include "simfixture.h"
+#include "windowplacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,6 +43,8 @@ private slots:
     void checkedEffectIsRecentFor30Seconds();
     void stateLine_data();
     void stateLine();
+    void placedBesideTheMainWindowOnScreen_data();
+    void placedBesideTheMainWindowOnScreen();
     void motorSetUpSwitchesAndTheWheelSlider();
     void pretendGames();
 };
@@ -163,13 +166,31 @@ void SimControlWindowTest::buttonsAndUsbReachTheModel()
     child<QAbstractButton>(window, "buttonBox1")->click();
     QCOMPARE(sim.wheelBase.inputs.buttons, 0x8000u);
 
-    auto *unplugged = child<QPushButton>(window, "unpluggedButton");
-    unplugged->click();
+    // The plug button says what a click does.
+    auto *plug = child<QPushButton>(window, "plugButton");
+    QCOMPARE(plug->text(), QString("Pull the plug"));
+    plug->click();
     QVERIFY(!sim.wheelBase.pluggedIn());
+    QCOMPARE(plug->text(), QString("Plug in"));
     QVERIFY(!openDevice());
-    unplugged->click();
+    plug->click();
     QVERIFY(sim.wheelBase.pluggedIn());
+    QCOMPARE(plug->text(), QString("Pull the plug"));
     QVERIFY(openDevice());
+
+    // Without permission the wheel base is listed but does not open.
+    auto *denied = child<QCheckBox>(window, "accessDeniedCheckBox");
+    denied->click();
+    QVERIFY(sim.wheelBase.accessDenied());
+    QVERIFY(!openDevice());
+    QCOMPARE(lastOpenFailure(), OpenFailure::NoAccess);
+    denied->click();
+    QVERIFY(openDevice());
+
+    // Unplugged by someone else (the firmware update): the label follows.
+    sim.wheelBase.unplug();
+    window.refresh();
+    QCOMPARE(plug->text(), QString("Plug in"));
 }
 
 void SimControlWindowTest::faultCheckBoxRaisesItsBit_data()
@@ -326,6 +347,53 @@ void SimControlWindowTest::stateLine()
         sim.wheelBase.unplug();
     window.refresh();
     QCOMPARE(child<QLabel>(window, "stateLabel")->text(), expected);
+}
+
+void SimControlWindowTest::placedBesideTheMainWindowOnScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("mainFrame");
+    QTest::addColumn<QSize>("besideFrame");
+    QTest::addColumn<QPoint>("main");
+    QTest::addColumn<QPoint>("beside");
+
+    const QRect fullHd(0, 0, 1920, 1040);
+    const QSize control(650, 700);
+    QTest::newRow("room on the right")
+        << fullHd << QRect(40, 50, 1220, 780) << control << QPoint(40, 50) << QPoint(1268, 50);
+    QTest::newRow("room on the left only")
+        << fullHd << QRect(1000, 50, 800, 600) << control << QPoint(1000, 50) << QPoint(342, 50);
+    // The main window centred by the window manager: moved aside to make room.
+    QTest::newRow("room for both only side by side")
+        << fullHd << QRect(350, 100, 1220, 780) << control << QPoint(21, 100) << QPoint(1249, 100);
+    QTest::newRow("no room: at opposite edges") << QRect(0, 0, 1366, 728) << QRect(73, 0, 1220, 780)
+                                                << control << QPoint(0, 0) << QPoint(716, 0);
+    QTest::newRow("the demo's windows on a 1920 screen")
+        << fullHd << QRect(350, 130, 1220, 780) << QSize(1022, 644) << QPoint(0, 130)
+        << QPoint(898, 130);
+    QTest::newRow("second screen") << QRect(1920, 0, 1920, 1040) << QRect(2000, 40, 1220, 780)
+                                   << control << QPoint(1941, 40) << QPoint(3169, 40);
+    QTest::newRow("main window low on the screen")
+        << fullHd << QRect(0, 500, 1220, 500) << control << QPoint(0, 500) << QPoint(1228, 340);
+    QTest::newRow("main window partly off screen")
+        << fullHd << QRect(-300, 1000, 1220, 780) << control << QPoint(21, 260)
+        << QPoint(1249, 260);
+}
+
+void SimControlWindowTest::placedBesideTheMainWindowOnScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, mainFrame);
+    QFETCH(QSize, besideFrame);
+    QFETCH(QPoint, main);
+    QFETCH(QPoint, beside);
+
+    const SideBySide placed = placeSideBySide(mainFrame, besideFrame, available);
+    QCOMPARE(placed.main, main);
+    QCOMPARE(placed.beside, beside);
+    // Whatever the case, the control window is whole on the screen when it fits there.
+    if (available.width() >= besideFrame.width() && available.height() >= besideFrame.height())
+        QVERIFY(available.contains(QRect(placed.beside, besideFrame)));
 }
 
 void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()

@@ -18,6 +18,8 @@ private slots:
     void joystickReadFailures_data();
     void joystickReadFailures();
     void failedOpenMarksTheOperatingMode();
+    void failedOpenSaysWhy_data();
+    void failedOpenSaysWhy();
     void updateModeOpenLeavesOperatingRequestsRefused();
     void closeDeviceTwiceIsHarmless();
     void everyOpenStartsWithExitThenInit();
@@ -162,6 +164,48 @@ void TransportTest::failedOpenMarksTheOperatingMode()
     QCOMPARE(int32_t(deviceStatus.operatingMode), kOpenFailedMode);
     QVERIFY(askQuorvaneStatusNew());
     QCOMPARE(int32_t(deviceStatus.operatingMode), kOperationalMode);
+}
+
+void TransportTest::failedOpenSaysWhy_data()
+{
+    QTest::addColumn<bool>("plugged");
+    QTest::addColumn<bool>("accessDenied");
+    QTest::addColumn<bool>("inBootloader");
+    QTest::addColumn<int>("operatingOpen");
+    QTest::addColumn<int>("updateModeOpen");
+
+    const int opened = int(OpenFailure::None), missing = int(OpenFailure::NotFound),
+              denied = int(OpenFailure::NoAccess);
+    QTest::newRow("present") << true << false << false << opened << missing;
+    QTest::newRow("unplugged") << false << false << false << missing << missing;
+    QTest::newRow("no permission") << true << true << false << denied << missing;
+    QTest::newRow("unplugged, no permission") << false << true << false << missing << missing;
+    QTest::newRow("boot loader, no permission") << true << true << true << missing << denied;
+}
+
+// A wheel base that is listed but cannot be opened is told apart from none.
+void TransportTest::failedOpenSaysWhy()
+{
+    QFETCH(bool, plugged);
+    QFETCH(bool, accessDenied);
+    QFETCH(bool, inBootloader);
+    QFETCH(int, operatingOpen);
+    QFETCH(int, updateModeOpen);
+
+    SimulatedDevice sim;
+    if (inBootloader) {
+        QVERIFY(sim.openAndClear());
+        QVERIFY(writeReport(makeReport(kOperatingReportId, Command::StartBootloader)));
+        sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
+    }
+    if (!plugged)
+        sim.wheelBase.unplug();
+    sim.wheelBase.setAccessDenied(accessDenied);
+
+    QCOMPARE(openDevice(), operatingOpen == int(OpenFailure::None));
+    QCOMPARE(int(lastOpenFailure()), operatingOpen);
+    QCOMPARE(openDeviceUpdateMode(), updateModeOpen == int(OpenFailure::None));
+    QCOMPARE(int(lastOpenFailure()), updateModeOpen);
 }
 
 void TransportTest::updateModeOpenLeavesOperatingRequestsRefused()

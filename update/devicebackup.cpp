@@ -6,6 +6,7 @@
 #include "devicedata.h"
 #include "devicelink.h"
 #include "hardwarefile.h"
+#include "inisafety.h"
 #include "profilefile.h"
 #include "profiletransfer.h"
 #include "status.h"
@@ -64,6 +65,10 @@ bool readManifest(const QString &path, DeviceBackup &backup, QString &why)
         why = QStringLiteral("there is no %1").arg(path);
         return false;
     }
+    if (!iniFileSafeToRead(path)) {
+        why = QStringLiteral("%1 is not a backup manifest the tool can read").arg(path);
+        return false;
+    }
     QSettings file(path, QSettings::IniFormat);
     file.beginGroup(kManifestGroup);
     const QStringList version = file.value(QStringLiteral("firmware")).toString().split('.');
@@ -97,7 +102,10 @@ bool readManifest(const QString &path, DeviceBackup &backup, QString &why)
 
 int backedUpProfileCount(const QString &folder)
 {
-    const QSettings file(inFolder(folder, kBackupManifestName), QSettings::IniFormat);
+    const QString path = inFolder(folder, kBackupManifestName);
+    if (!iniFileSafeToRead(path))
+        return 0;
+    const QSettings file(path, QSettings::IniFormat);
     return file.value(kManifestGroup + QStringLiteral("/profileCount"), 0).toInt();
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "hardwarefile.h"
 
+#include "inisafety.h"
+
 #include <QFile>
 #include <QSettings>
 #include <cstring>
@@ -41,6 +43,10 @@ bool readHardwareFile(const QString &path, HardwareSettings &hardware, QString &
 {
     if (!QFile::exists(path)) {
         problem = QStringLiteral("there is no %1").arg(path);
+        return false;
+    }
+    if (!iniFileSafeToRead(path)) {
+        problem = QStringLiteral("%1 holds no hardware settings block").arg(path);
         return false;
     }
     QSettings file(path, QSettings::IniFormat);

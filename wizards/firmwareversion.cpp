@@ -1,10 +1,18 @@
 #include "firmwareversion.h"
 
+#include "inisafety.h"
+
 #include <QSettings>
 #include <tuple>
 
+namespace {
+constexpr qint64 kLargestVersionFile = 1024 * 1024; // a real one holds three numbers
+}
+
 FirmwareVersion readIncludedFirmwareVersion(const QString &path)
 {
+    if (!iniFileSafeToRead(path, kLargestVersionFile))
+        return {};
     QSettings file(path, QSettings::IniFormat);
     file.beginGroup(QStringLiteral("Quorvane_Included_Firmware_Version"));
     FirmwareVersion version;

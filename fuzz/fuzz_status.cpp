@@ -1,0 +1,32 @@
+// The status replies of both modes, and every text made from a status.
+
+#include "devicelink.h"
+#include "scriptedport.h"
+#include "status.h"
+#include "statusreport.h"
+#include "statustexts.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    silenceQtMessages();
+    ScriptedLink link(data, size);
+    connected = openDevice();
+    // Until the script runs dry: each request takes the next batch.
+    for (int request = 0; request < 4 && connected; ++request) {
+        if (!askQuorvaneStatusNew())
+            break;
+        const DeviceStatus &status = deviceStatus;
+        operatingModeText(status.operatingMode, status.driveFwUpdateProgress);
+        estopFaultLine(status);
+        effectsListHtml(status.effectsInMemory, status.effectsRecentlyChanged);
+        firmwareVersionText(status.fwMajor, status.fwMinor, status.fwBuild);
+        driveFirmwareText(status.driveFwVersion);
+        hardwareRevisionText(status.hardwareRevision);
+        verbosityLevelName(status.eventLogVerbosity);
+        statusReportText(status);
+        statusReportJson(status);
+    }
+    if (openDeviceUpdateMode())
+        askQuorvaneBootloaderStatusNew();
+    return 0;
+}

@@ -1,0 +1,168 @@
+#include "deviceids.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+struct Run
+{
+    int exitCode = -1;
+    QString output; // stdout and stderr together
+};
+
+Run run(const QString &program, const QStringList &arguments,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return {-1, QStringLiteral("%1 did not finish: %2").arg(program, process.errorString())};
+    Run result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.output = QString::fromLocal8Bit(process.readAll());
+    return result;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+} // namespace
+
+// `cmake --install` into a scratch prefix, looked at the way a desktop, udev
+// and a user see it.
+class InstallTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void programsAndSharedFiles();
+    void menuEntryIsValidAndNamesWhatIsInstalled();
+    void udevRuleCoversBothModes();
+    void programsFindTheirVersionFile_data();
+    void programsFindTheirVersionFile();
+    void installedCliRuns();
+
+private:
+    QTemporaryDir prefix;
+    QString at(const QString &relative) const { return prefix.filePath(relative); }
+};
+
+void InstallTest::initTestCase()
+{
+    QVERIFY(prefix.isValid());
+    const Run install =
+        run(QStringLiteral(QUORVANE_CMAKE_COMMAND),
+            {"--install", QStringLiteral(QUORVANE_BUILD_DIR), "--prefix", prefix.path()});
+    QVERIFY2(install.exitCode == 0, qPrintable(install.output));
+}
+
+void InstallTest::programsAndSharedFiles()
+{
+    for (const char *program : {"bin/quorvane-config", "bin/quorvane-cli"}) {
+        const QFileInfo info(at(program));
+        QVERIFY2(info.isFile() && info.isExecutable(), program);
+    }
+    QVERIFY(QFileInfo(at("share/quorvane-config/VERSION")).isFile());
+    // The made-up drive configuration is for trying the build, never for a real drive.
+    const QString demoDrc = QStringLiteral("share/quorvane-config/demo-virtual-motor.drc");
+    QVERIFY(QFileInfo(QStringLiteral(QUORVANE_BUILD_DIR "/") + demoDrc).isFile());
+    QVERIFY(!QFileInfo::exists(at(demoDrc)));
+    for (int size : {48, 64, 128, 256}) {
+        QImageReader icon(
+            at(QStringLiteral("share/icons/hicolor/%1x%1/apps/quorvane-config.png").arg(size)));
+        QCOMPARE(icon.format(), QByteArray("png"));
+        QCOMPARE(icon.size(), QSize(size, size));
+    }
+}
+
+void InstallTest::menuEntryIsValidAndNamesWhatIsInstalled()
+{
+    const QString entry = at("share/applications/quorvane-config.desktop");
+    const Run validate = run(QStringLiteral("desktop-file-validate"), {entry});
+    QVERIFY2(validate.exitCode == 0 && validate.output.isEmpty(), qPrintable(validate.output));
+
+    QSettings desktop(entry, QSettings::IniFormat);
+    desktop.beginGroup(QStringLiteral("Desktop Entry"));
+    const QString exec = desktop.value(QStringLiteral("Exec")).toString();
+    QVERIFY2(QFileInfo(at("bin/" + exec)).isExecutable(), qPrintable(exec));
+    const QString icon = desktop.value(QStringLiteral("Icon")).toString();
+    QVERIFY2(QFileInfo(at("share/icons/hicolor/256x256/apps/" + icon + ".png")).isFile(),
+             qPrintable(icon));
+}
+
+void InstallTest::udevRuleCoversBothModes()
+{
+    const QString rules = readText(at("lib/udev/rules.d/60-quorvane-config.rules"));
+    QVERIFY(!rules.isEmpty());
+    // The ids the tool opens by default, operating mode and boot loader.
+    const DeviceIds ids;
+    for (uint16_t product : {ids.productId, ids.updateModeProductId()}) {
+        const QString line = QStringLiteral("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"%1\", "
+                                            "ATTRS{idProduct}==\"%2\", TAG+=\"uaccess\"")
+                                 .arg(ids.vendorId, 4, 16, QLatin1Char('0'))
+                                 .arg(product, 4, 16, QLatin1Char('0'));
+        QVERIFY2(rules.split('\n').contains(line), qPrintable(line));
+    }
+}
+
+void InstallTest::programsFindTheirVersionFile_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("installed")
+        << "installed"
+        << "Shipped firmware image: 0.9.2 (PREFIX/share/quorvane-config/VERSION)";
+    QTest::newRow("build tree")
+        << QUORVANE_CONFIG_PATH
+        << "Shipped firmware image: 0.9.2 (BUILD/share/quorvane-config/VERSION)";
+    QTest::newRow("copied away alone")
+        << "alone"
+        << "Shipped firmware image: none (no VERSION file beside the "
+           "program or in ../share/quorvane-config)";
+}
+
+void InstallTest::programsFindTheirVersionFile()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, expected);
+    QTemporaryDir elsewhere;
+    if (program == "installed") {
+        program = at("bin/quorvane-config");
+    } else if (program == "alone") {
+        const QString copy = elsewhere.filePath("bin/quorvane-config");
+        QVERIFY(QDir().mkpath(elsewhere.filePath("bin")));
+        QVERIFY(QFile::copy(at("bin/quorvane-config"), copy));
+        program = copy;
+    }
+    const Run version = run(program, {"--version"});
+    QCOMPARE(version.exitCode, 0);
+    expected.replace("PREFIX", QDir(prefix.path()).canonicalPath())
+        .replace("BUILD", QDir(QStringLiteral(QUORVANE_BUILD_DIR)).canonicalPath());
+    QCOMPARE(version.output, "quorvane-config 0.9.2\n" + expected + "\n");
+}
+
+void InstallTest::installedCliRuns()
+{
+    // The virtual wheel base reads its flash from the data folder: a scratch one.
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", home.path());
+    const Run status = run(at("bin/quorvane-cli"), {"--simulate", "status"}, environment);
+    QCOMPARE(status.exitCode, 0);
+    QVERIFY2(status.output.contains("Operating mode:      Operational\n"),
+             qPrintable(status.output));
+}
+
+QTEST_GUILESS_MAIN(InstallTest)
+#include "tst_install.moc"
