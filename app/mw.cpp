@@ -5,8 +5,9 @@
 #include "devicelink.h"
 #include "eventlog.h"
 #include "eventlogwindow.h"
-#include "profilemanagement.h"
 #include "firmwareimage.h"
+#include "profilemanagement.h"
+#include "quietwidgets.h"
 #include "settingtexts.h"
 #include "statustexts.h"
 #include "toolversion.h"
@@ -100,23 +101,23 @@ MW::~MW()
 
 void MW::setMainAreasEnabled(bool enabled)
 {
-    ui->advancedActionsGroupBox->setEnabled(enabled);
-    ui->OverviewTab->setEnabled(enabled);
-    ui->ProfilesTab->setEnabled(enabled);
-    ui->hardwaresetupgroupBox->setEnabled(enabled);
+    quiet::setEnabled(ui->advancedActionsGroupBox, enabled);
+    quiet::setEnabled(ui->OverviewTab, enabled);
+    quiet::setEnabled(ui->ProfilesTab, enabled);
+    quiet::setEnabled(ui->hardwaresetupgroupBox, enabled);
 }
 
 void MW::setBumpstopBoxesEnabled(bool enabled)
 {
-    ui->EndstopMaxforceSpinBox->setEnabled(enabled);
-    ui->EndstopFrictionSpinBox->setEnabled(enabled);
-    ui->EndstopRangeSpinBox_6->setEnabled(enabled);
+    quiet::setEnabled(ui->EndstopMaxforceSpinBox, enabled);
+    quiet::setEnabled(ui->EndstopFrictionSpinBox, enabled);
+    quiet::setEnabled(ui->EndstopRangeSpinBox_6, enabled);
 }
 
 void MW::setWheelPositionEnabled(bool enabled)
 {
-    ui->wheelpositioncaptionlabel->setEnabled(enabled);
-    ui->WheelDegreesLabel->setEnabled(enabled);
+    quiet::setEnabled(ui->wheelpositioncaptionlabel, enabled);
+    quiet::setEnabled(ui->WheelDegreesLabel, enabled);
 }
 
 void MW::flash_delay_elapsed()

@@ -46,6 +46,11 @@ int HidapiPort::read(HidDeviceHandle *device, uint8_t *data, size_t length)
     return hid_read(toHid(device), data, length);
 }
 
+int HidapiPort::readTimeout(HidDeviceHandle *device, uint8_t *data, size_t length, int milliseconds)
+{
+    return hid_read_timeout(toHid(device), data, length, milliseconds);
+}
+
 std::string HidapiPort::libraryVersion()
 {
 #ifdef HID_API_VERSION_STR

@@ -13,6 +13,8 @@ public:
     int setNonblocking(HidDeviceHandle *device, int nonblock) override;
     int write(HidDeviceHandle *device, const uint8_t *data, size_t length) override;
     int read(HidDeviceHandle *device, uint8_t *data, size_t length) override;
+    int readTimeout(HidDeviceHandle *device, uint8_t *data, size_t length,
+                    int milliseconds) override;
     std::string libraryVersion() override;
     std::string usbString(HidDeviceHandle *device, UsbString which) override;
 };

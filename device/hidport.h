@@ -8,10 +8,11 @@
 struct HidDeviceHandle;
 
 // The one seam to the operating system's HID stack. The methods mirror the
-// seven hidapi calls the tool uses and keep their result conventions:
+// hidapi calls the tool uses and keep their result conventions:
 // init/exit/setNonblocking return 0 on success, write returns the number of
 // bytes written or -1, read returns the number of bytes read, 0 when nothing
-// is waiting (non-blocking), or -1 on error.
+// is waiting (non-blocking), or -1 on error. readTimeout is read that waits
+// up to `milliseconds` for a report to arrive and returns 0 if none did.
 class HidPort
 {
 public:
@@ -24,6 +25,8 @@ public:
     virtual int setNonblocking(HidDeviceHandle *device, int nonblock) = 0;
     virtual int write(HidDeviceHandle *device, const uint8_t *data, size_t length) = 0;
     virtual int read(HidDeviceHandle *device, uint8_t *data, size_t length) = 0;
+    virtual int readTimeout(HidDeviceHandle *device, uint8_t *data, size_t length,
+                            int milliseconds) = 0;
 
     // For support reports, not for talking to the device: the HID library's
     // version and the open device's USB strings, UTF-8, empty when unknown.

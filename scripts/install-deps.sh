@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tool and the tests need, if any
-# are missing. Uses sudo only when not running as root.
+# are missing, and those named as arguments. Uses sudo only when not running
+# as root.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
     qtbase5-dev qtbase5-dev-tools
     libhidapi-dev libbenchmark-dev
     zlib1g-dev
+    "$@"
 )
 
 missing=()
