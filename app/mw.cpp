@@ -12,6 +12,7 @@
 #include "statustexts.h"
 #include "toolversion.h"
 #include "ui_mw.h"
+#include "wrapheight.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -59,6 +60,8 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     ui->operationalLabel->setStyleSheet(labelStyleSheet(LabelColour::Red));
     ui->operationalLabel->setWordWrap(true);
     ui->estopLabel->setText(QStringLiteral("Unknown"));
+    // The status texts wrap; the window grows rather than cut their lines.
+    new WrapHeightKeeper(ui->statusgroupBox);
 
     ui->wendelPushbutton->setText(QStringLiteral("Enable Kelva USB configuration"));
     ui->fwupdatepushButton->setEnabled(true);
