@@ -114,7 +114,8 @@ void MW::refillProfileChoice()
     for (const auto &record : profileList)
         ui->selectprofilecomboBox->addItem(profileName(*record));
     if (deviceStatus.defaultProfile < ui->selectprofilecomboBox->count()) {
-        QFont bold(QStringLiteral("FontFamily"), 8, 75, false);
+        // Bold is weight 75 on Qt 5's scale and 700 on Qt 6's.
+        QFont bold(QStringLiteral("FontFamily"), 8, QFont::Bold, false);
         ui->selectprofilecomboBox->setItemData(deviceStatus.defaultProfile, bold, Qt::FontRole);
     }
     ui->selectprofilecomboBox->setCurrentIndex(deviceStatus.activeProfile);

@@ -4,6 +4,7 @@
 #include "logging.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 bool connected = false;
@@ -36,7 +37,7 @@ constexpr int kReadSliceMs = 10;
 // millisecond that passes `limitMs`; 0 once it has passed.
 int readSliceMs(const Stopwatch &stopwatch, int limitMs)
 {
-    return int(qBound<qint64>(0, limitMs + 1 - stopwatch.elapsedMs(), kReadSliceMs));
+    return int(std::clamp<qint64>(limitMs + 1 - stopwatch.elapsedMs(), 0, kReadSliceMs));
 }
 
 bool openWithProductId(uint16_t productId)
