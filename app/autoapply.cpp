@@ -10,6 +10,7 @@
 #include "devicelink.h"
 #include "mw.h"
 #include "profiletransfer.h"
+#include "quietwidgets.h"
 #include "ui_mw.h"
 #include "wheeldisplay.h"
 
@@ -23,9 +24,9 @@ constexpr int kSaveSettleMs = 500;
 void MW::autoApplySettings()
 {
     if (!settingsChanged) {
-        ui->unsafesettingsnote->clear();
+        quiet::setText(ui->unsafesettingsnote, QString());
         if (!ownFlashDelayTimer->isActive())
-            ui->SaveToFlashButton->setEnabled(true);
+            quiet::setEnabled(ui->SaveToFlashButton, true);
         qCDebug(lcApp) << "autoupdate not required";
         return;
     }
@@ -42,16 +43,17 @@ void MW::autoApplySettings()
     qCDebug(lcApp) << "range" << active->steeringrange << "currentangle" << angle
                    << (unsafeToApply ? "unsafe!" : "safe");
     if (unsafeToApply) {
-        ui->unsafesettingsnote->setWordWrap(true);
-        ui->unsafesettingsnote->setStyleSheet(QStringLiteral("QLabel { color: red;}"));
-        ui->unsafesettingsnote->setText(
+        quiet::setWordWrap(ui->unsafesettingsnote, true);
+        quiet::setStyleSheet(ui->unsafesettingsnote, QStringLiteral("QLabel { color: red;}"));
+        quiet::setText(
+            ui->unsafesettingsnote,
             QStringLiteral("Unsafe to apply or save settings - would cause immediate torque!"));
-        ui->SaveToFlashButton->setEnabled(false);
+        quiet::setEnabled(ui->SaveToFlashButton, false);
         return;
     }
-    ui->unsafesettingsnote->clear();
+    quiet::setText(ui->unsafesettingsnote, QString());
     if (!ownFlashDelayTimer->isActive())
-        ui->SaveToFlashButton->setEnabled(true);
+        quiet::setEnabled(ui->SaveToFlashButton, true);
 
     if (deviceStatus.operatingMode != kOperationalMode)
         return;
@@ -69,12 +71,14 @@ void MW::autoApplySettings()
 void MW::settingschangedblink()
 {
     if (!connected || kelvaConfigMode) {
-        ui->SaveToFlashButton->setEnabled(false);
+        quiet::setEnabled(ui->SaveToFlashButton, false);
         return;
     }
     if (deviceStatus.settingsUnsaved != 1) {
-        ui->savesettingslabel->setText(QStringLiteral(
-            "<span style=\"color:#008800;\">Settings up to date in permanent memory</span>"));
+        quiet::setText(
+            ui->savesettingslabel,
+            QStringLiteral(
+                "<span style=\"color:#008800;\">Settings up to date in permanent memory</span>"));
         return;
     }
     if (!blinkPhase) {

@@ -113,7 +113,9 @@ int main(int argc, char *argv[])
     // Opened before any window exists, so the first status pass knows.
     connected = openDevice();
 
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling); // always on in Qt 6
+#endif
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvelin Devices"));
     // The installed menu entry and icon carry this name.

@@ -6,13 +6,15 @@
 #include "devicelink.h"
 #include "eventlog.h"
 #include "eventlogwindow.h"
-#include "profilemanagement.h"
 #include "firmwareimage.h"
+#include "profilemanagement.h"
+#include "quietwidgets.h"
 #include "settingtexts.h"
 #include "statustexts.h"
 #include "toolpaths.h"
 #include "toolversion.h"
 #include "ui_mw.h"
+#include "wrapheight.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -61,6 +63,8 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     ui->operationalLabel->setStyleSheet(labelStyleSheet(LabelColour::Red));
     ui->operationalLabel->setWordWrap(true);
     ui->estopLabel->setText(QStringLiteral("Unknown"));
+    // The status texts wrap; the window grows rather than cut their lines.
+    new WrapHeightKeeper(ui->statusgroupBox);
 
     ui->wendelPushbutton->setText(QStringLiteral("Enable Kelva USB configuration"));
     ui->fwupdatepushButton->setEnabled(true);
@@ -103,23 +107,23 @@ MW::~MW()
 
 void MW::setMainAreasEnabled(bool enabled)
 {
-    ui->advancedActionsGroupBox->setEnabled(enabled);
-    ui->OverviewTab->setEnabled(enabled);
-    ui->ProfilesTab->setEnabled(enabled);
-    ui->hardwaresetupgroupBox->setEnabled(enabled);
+    quiet::setEnabled(ui->advancedActionsGroupBox, enabled);
+    quiet::setEnabled(ui->OverviewTab, enabled);
+    quiet::setEnabled(ui->ProfilesTab, enabled);
+    quiet::setEnabled(ui->hardwaresetupgroupBox, enabled);
 }
 
 void MW::setBumpstopBoxesEnabled(bool enabled)
 {
-    ui->EndstopMaxforceSpinBox->setEnabled(enabled);
-    ui->EndstopFrictionSpinBox->setEnabled(enabled);
-    ui->EndstopRangeSpinBox_6->setEnabled(enabled);
+    quiet::setEnabled(ui->EndstopMaxforceSpinBox, enabled);
+    quiet::setEnabled(ui->EndstopFrictionSpinBox, enabled);
+    quiet::setEnabled(ui->EndstopRangeSpinBox_6, enabled);
 }
 
 void MW::setWheelPositionEnabled(bool enabled)
 {
-    ui->wheelpositioncaptionlabel->setEnabled(enabled);
-    ui->WheelDegreesLabel->setEnabled(enabled);
+    quiet::setEnabled(ui->wheelpositioncaptionlabel, enabled);
+    quiet::setEnabled(ui->WheelDegreesLabel, enabled);
 }
 
 void MW::flash_delay_elapsed()

@@ -132,8 +132,10 @@ private:
     void runOneTimeChecks();
     void showConnectedStatus();
     void showEstopAndFaults();
+    bool driveUsbConfigShown() const;
     void showButtonsAndEffects();
     void handleOperatingMode();
+    void showActiveProfileName();
     bool reloadEverything();
     void disconnectedPass();
     void showDisconnected();

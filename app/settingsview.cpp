@@ -6,6 +6,7 @@
 #include "devicelink.h"
 #include "mw.h"
 #include "profilefields.h"
+#include "quietwidgets.h"
 #include "settingtexts.h"
 #include "strengthfigures.h"
 #include "ui_mw.h"
@@ -14,38 +15,33 @@
 #include <QTimer>
 
 namespace {
-template <typename Control, typename Value> void setBlocked(Control *control, Value value)
-{
-    const QSignalBlocker blocker(control);
-    control->setValue(value);
-}
-
 void setSlider(QSlider *slider, QLabel *valueLabel, int value)
 {
-    setBlocked(slider, value);
-    valueLabel->setText(QStringLiteral("%1%").arg(value));
+    quiet::setValueBlocked(slider, value);
+    quiet::setText(valueLabel, QStringLiteral("%1%").arg(value));
 }
 } // namespace
 
 void MW::updateAllConfigValues(bool force_all_values)
 {
     const HardwareSettings &hw = hardwareSettings;
-    ui->encoderCPRlabel->setText(QString::number(hw.encoderCpr));
-    ui->mmclabel_11->setText(QString::number(hw.maxMotorCurrentMa / 1000.0, 'g', 6) +
-                             QStringLiteral(" A"));
-    ui->indexingmodeLabel->setText(indexingModeText(hw.indexingMode));
+    quiet::setText(ui->encoderCPRlabel, QString::number(hw.encoderCpr));
+    quiet::setText(ui->mmclabel_11,
+                   QString::number(hw.maxMotorCurrentMa / 1000.0, 'g', 6) + QStringLiteral(" A"));
+    quiet::setText(ui->indexingmodeLabel, indexingModeText(hw.indexingMode));
     ui->audibleBeebsCheckBox->setChecked(hw.audibleBeeps == 1);
     ui->centeringspringcheckBox->setChecked(hw.centeringSpringEnabled == 1);
-    ui->desktopcenteringspringstrengthspinBox->setEnabled(hw.centeringSpringEnabled == 1);
-    setBlocked(ui->desktopcenteringspringstrengthspinBox, int(hw.centeringSpringStrength));
+    quiet::setEnabled(ui->desktopcenteringspringstrengthspinBox, hw.centeringSpringEnabled == 1);
+    quiet::setValueBlocked(ui->desktopcenteringspringstrengthspinBox,
+                           int(hw.centeringSpringStrength));
     // The check box follows the device both ways, so the window never shows
     // bumpstops on that the device has off.
     const bool bumpstops = hw.bumpstopEnabled == 1;
     ui->EndstopEnabledcheckbox->setChecked(bumpstops);
     setBumpstopBoxesEnabled(bumpstops);
-    setBlocked(ui->EndstopFrictionSpinBox, int(hw.bumpstopDamping));
-    setBlocked(ui->EndstopMaxforceSpinBox, int(hw.bumpstopMaxStrength));
-    setBlocked(ui->EndstopRangeSpinBox_6, int(hw.bumpstopRampRange));
+    quiet::setValueBlocked(ui->EndstopFrictionSpinBox, int(hw.bumpstopDamping));
+    quiet::setValueBlocked(ui->EndstopMaxforceSpinBox, int(hw.bumpstopMaxStrength));
+    quiet::setValueBlocked(ui->EndstopRangeSpinBox_6, int(hw.bumpstopRampRange));
 
     // Profile 0 is the read-only safe profile; no record, nothing to edit.
     const ProfileRecord *active = activeProfileRecord();
@@ -58,9 +54,9 @@ void MW::updateAllConfigValues(bool force_all_values)
     shownActiveProfile = deviceStatus.activeProfile;
     if (!indicatorTimer->isActive()) {
         const bool isDefault = deviceStatus.activeProfile == deviceStatus.defaultProfile;
-        ui->defaultProfileLabel->setText(isDefault ? QStringLiteral("This is the default profile.")
-                                                   : QString());
-        ui->defaultProfileLabel->setStyleSheet(QStringLiteral("QLabel { color: green;}"));
+        quiet::setText(ui->defaultProfileLabel,
+                       isDefault ? QStringLiteral("This is the default profile.") : QString());
+        quiet::setStyleSheet(ui->defaultProfileLabel, QStringLiteral("QLabel { color: green;}"));
     }
     {
         const QSignalBlocker blocker(ui->selectverbositycomboBox);
@@ -69,29 +65,31 @@ void MW::updateAllConfigValues(bool force_all_values)
 
     if (active) {
         const ProfileRecord &p = *active;
-        setBlocked(ui->OverallGainSlider, int(p.overallstrength));
-        ui->overallgainvaluelabel->setText(QStringLiteral("%1%").arg(p.overallstrength));
-        setBlocked(ui->SteeringAngleSpinBox, int(p.steeringrange));
-        ui->endstoplocktolocklabel->setText(
+        quiet::setValueBlocked(ui->OverallGainSlider, int(p.overallstrength));
+        quiet::setText(ui->overallgainvaluelabel, QStringLiteral("%1%").arg(p.overallstrength));
+        quiet::setValueBlocked(ui->SteeringAngleSpinBox, int(p.steeringrange));
+        quiet::setText(
+            ui->endstoplocktolocklabel,
             QStringLiteral("%1° (lock-to-lock)").arg(int(p.steeringrange) - 2 * p.bumbstoprange));
-        setBlocked(ui->endstopanglespinBox, int(p.bumbstoprange));
+        quiet::setValueBlocked(ui->endstopanglespinBox, int(p.bumbstoprange));
         {
             const QSignalBlocker lpf(ui->torque_lpf_comboBox);
             ui->torque_lpf_comboBox->setCurrentIndex(p.kelva_torquebandwidth);
             const QSignalBlocker reconstruction(ui->kelvaFilterComboBox);
             ui->kelvaFilterComboBox->setCurrentIndex(p.kelva_reconfilter1);
         }
-        setBlocked(ui->DampingSpinBox, hundredthsToPercent(p.kelva_damping));
-        setBlocked(ui->FrictionSpinBox, hundredthsToPercent(p.kelva_friction));
-        setBlocked(ui->InertiaSpinBox, hundredthsToPercent(p.kelva_inertia));
+        quiet::setValueBlocked(ui->DampingSpinBox, hundredthsToPercent(p.kelva_damping));
+        quiet::setValueBlocked(ui->FrictionSpinBox, hundredthsToPercent(p.kelva_friction));
+        quiet::setValueBlocked(ui->InertiaSpinBox, hundredthsToPercent(p.kelva_inertia));
 
         const PeakingNotchCodes codes = decodePeakingNotch(p.kelva_peakingnotchfilter);
         peakingNotchCache[0] = codes.attenuation;
         peakingNotchCache[1] = codes.q;
         peakingNotchCache[2] = codes.centre;
-        setBlocked(ui->centerfreqDoubleSpinBox, centreFrequencyHertz(codes.centre));
-        setBlocked(ui->qFactorDoubleSpinBox, qFactor(codes.q));
-        setBlocked(ui->attenuationDoubleSpinBox, attenuationDecibels(codes.attenuation));
+        quiet::setValueBlocked(ui->centerfreqDoubleSpinBox, centreFrequencyHertz(codes.centre));
+        quiet::setValueBlocked(ui->qFactorDoubleSpinBox, qFactor(codes.q));
+        quiet::setValueBlocked(ui->attenuationDoubleSpinBox,
+                               attenuationDecibels(codes.attenuation));
 
         setSlider(ui->frictionSlider, ui->frictionvaluelabel, uint8_t(p.dxfrictiongain));
         setSlider(ui->dampingslider, ui->dampingeffectvaluelabel, uint8_t(p.dxdampinggain));
@@ -116,7 +114,8 @@ void MW::refillProfileChoice()
     for (const auto &record : profileList)
         ui->selectprofilecomboBox->addItem(profileName(*record));
     if (deviceStatus.defaultProfile < ui->selectprofilecomboBox->count()) {
-        QFont bold(QStringLiteral("FontFamily"), 8, 75, false);
+        // Bold is weight 75 on Qt 5's scale and 700 on Qt 6's.
+        QFont bold(QStringLiteral("FontFamily"), 8, QFont::Bold, false);
         ui->selectprofilecomboBox->setItemData(deviceStatus.defaultProfile, bold, Qt::FontRole);
     }
     ui->selectprofilecomboBox->setCurrentIndex(deviceStatus.activeProfile);
@@ -131,16 +130,17 @@ void MW::showStrengthFigures()
     if (!active)
         return;
     const HardwareSettings &hw = hardwareSettings;
-    ui->actualcurrentlabel->setText(
-        maximumCurrentText(hw.maxMotorCurrentMa, active->overallstrength));
+    quiet::setText(ui->actualcurrentlabel,
+                   maximumCurrentText(hw.maxMotorCurrentMa, active->overallstrength));
     double torque = 0;
     if (estimatedTorqueNm(active->overallstrength, hw.torqueConstant, hw.torqueConstantDivisor,
                           torque)) {
-        ui->maximumTorqueLabel->setText(QString::number(torque, 'f', 2) + QStringLiteral(" Nm"));
-        ui->maximumTorqueLabel->setStyleSheet(QStringLiteral("QLabel {color: black}"));
+        quiet::setText(ui->maximumTorqueLabel,
+                       QString::number(torque, 'f', 2) + QStringLiteral(" Nm"));
+        quiet::setStyleSheet(ui->maximumTorqueLabel, QStringLiteral("QLabel {color: black}"));
     } else {
-        ui->maximumTorqueLabel->setText(QStringLiteral("Torque Constant missing"));
-        ui->maximumTorqueLabel->setStyleSheet(QStringLiteral("QLabel {color: grey}"));
+        quiet::setText(ui->maximumTorqueLabel, QStringLiteral("Torque Constant missing"));
+        quiet::setStyleSheet(ui->maximumTorqueLabel, QStringLiteral("QLabel {color: grey}"));
     }
 }
 
@@ -154,9 +154,9 @@ void MW::setProfileControlsEnabled(bool enabled)
         ui->springhorizontalSlider,   ui->sinehorizontalSlider,    ui->squarehorizontalSlider,
         ui->sawtoothhorizontalSlider, ui->trianglehorizontalSlider};
     for (QWidget *control : controls)
-        control->setEnabled(enabled);
+        quiet::setEnabled(control, enabled);
     // Q and attenuation mean nothing while the filter is off.
     const bool filterOn = peakingNotchCache[2] > kFilterOffCentreCode;
-    ui->qFactorDoubleSpinBox->setEnabled(enabled && filterOn);
-    ui->attenuationDoubleSpinBox->setEnabled(enabled && filterOn);
+    quiet::setEnabled(ui->qFactorDoubleSpinBox, enabled && filterOn);
+    quiet::setEnabled(ui->attenuationDoubleSpinBox, enabled && filterOn);
 }

@@ -8,11 +8,12 @@
 #include "commands.h"
 #include "devicedata.h"
 #include "devicelink.h"
-#include "motorsetup.h"
 #include "fwupdatewizard.h"
+#include "motorsetup.h"
 #include "mw.h"
 #include "profilefields.h"
 #include "profiletransfer.h"
+#include "quietwidgets.h"
 #include "status.h"
 #include "statustexts.h"
 #include "toolversion.h"
@@ -27,8 +28,8 @@ constexpr int kReconnectPauseMs = 500;
 
 void setLabel(QLabel *label, const StatusText &line)
 {
-    label->setText(line.text);
-    label->setStyleSheet(labelStyleSheet(line.colour));
+    quiet::setText(label, line.text);
+    quiet::setStyleSheet(label, labelStyleSheet(line.colour));
 }
 
 FirmwareVersion deviceFirmware()
@@ -101,53 +102,64 @@ void MW::showStopPrompt(QDialog *prompt)
     close();
 }
 
+// What a pass greys out or colours further down is not first enabled or made
+// green here: every pass would repaint it twice.
 void MW::showConnectedStatus()
 {
-    setMainAreasEnabled(true);
+    if (driveUsbConfigShown())
+        quiet::setEnabled(ui->advancedActionsGroupBox, true);
+    else
+        setMainAreasEnabled(true);
     setBumpstopBoxesEnabled(hardwareSettings.bumpstopEnabled == 1);
-    ui->operationalLabel->setStyleSheet(labelStyleSheet(LabelColour::Green));
-    ui->fwversionLabel->setText(
+    quiet::setText(
+        ui->fwversionLabel,
         firmwareVersionText(deviceStatus.fwMajor, deviceStatus.fwMinor, deviceStatus.fwBuild));
-    ui->kelvafwversionLabel->setText(driveFirmwareText(deviceStatus.driveFwVersion));
-    ui->qvhwversionlabel->setText(hardwareRevisionText(deviceStatus.hardwareRevision));
+    quiet::setText(ui->kelvafwversionLabel, driveFirmwareText(deviceStatus.driveFwVersion));
+    quiet::setText(ui->qvhwversionlabel, hardwareRevisionText(deviceStatus.hardwareRevision));
 }
 
 void MW::showEstopAndFaults()
 {
-    setLabel(ui->estopLabel, estopFaultLine(deviceStatus));
+    if (!driveUsbConfigShown())
+        setLabel(ui->estopLabel, estopFaultLine(deviceStatus));
+}
+
+bool MW::driveUsbConfigShown() const
+{
+    return kelvaConfigMode && deviceStatus.operatingMode == kDriveUsbConfigMode;
 }
 
 void MW::showButtonsAndEffects()
 {
-    if (kelvaConfigMode && deviceStatus.operatingMode == kDriveUsbConfigMode) {
-        ui->advancedActionsGroupBox->setEnabled(true);
-        ui->wendelPushbutton->setEnabled(true);
-        ui->OverviewTab->setEnabled(false);
-        ui->ProfilesTab->setEnabled(false);
-        ui->SaveToFlashButton->setEnabled(false);
-        ui->ReloadFlashButton->setEnabled(false);
-        ui->resetWheelCenterpushButton->setEnabled(false);
-        ui->RestartEverythingFromScratchButton->setEnabled(false);
-        ui->hardwaresetupgroupBox->setEnabled(false);
-        ui->WheelDegreesLabel->setText(QStringLiteral("???.?? °"));
-        ui->WheelDegreesLabel->setStyleSheet(QStringLiteral("QLabel { color: orange; }"));
+    if (driveUsbConfigShown()) {
+        quiet::setEnabled(ui->advancedActionsGroupBox, true);
+        quiet::setEnabled(ui->wendelPushbutton, true);
+        quiet::setEnabled(ui->OverviewTab, false);
+        quiet::setEnabled(ui->ProfilesTab, false);
+        quiet::setEnabled(ui->SaveToFlashButton, false);
+        quiet::setEnabled(ui->ReloadFlashButton, false);
+        quiet::setEnabled(ui->resetWheelCenterpushButton, false);
+        quiet::setEnabled(ui->RestartEverythingFromScratchButton, false);
+        quiet::setEnabled(ui->hardwaresetupgroupBox, false);
+        quiet::setText(ui->WheelDegreesLabel, QStringLiteral("???.?? °"));
+        quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: orange; }"));
         setLabel(ui->estopLabel, {QStringLiteral("E-Stop status unknown."), LabelColour::Orange});
     } else {
-        ui->advancedActionsGroupBox->setEnabled(true);
+        quiet::setEnabled(ui->advancedActionsGroupBox, true);
         if (unsafeToApply)
-            ui->SaveToFlashButton->setEnabled(false);
+            quiet::setEnabled(ui->SaveToFlashButton, false);
         else if (!ownFlashDelayTimer->isActive())
-            ui->SaveToFlashButton->setEnabled(true);
-        ui->ReloadFlashButton->setEnabled(true);
-        ui->resetWheelCenterpushButton->setEnabled(true);
-        ui->RestartEverythingFromScratchButton->setEnabled(true);
+            quiet::setEnabled(ui->SaveToFlashButton, true);
+        quiet::setEnabled(ui->ReloadFlashButton, true);
+        quiet::setEnabled(ui->resetWheelCenterpushButton, true);
+        quiet::setEnabled(ui->RestartEverythingFromScratchButton, true);
         // A disconnection greyed the angle out; it is live again.
         setWheelPositionEnabled(true);
-        ui->WheelDegreesLabel->setStyleSheet(QStringLiteral("QLabel { color: black;}"));
+        quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: black;}"));
     }
-    ui->ffbeffectslabel->setWordWrap(true);
-    ui->ffbeffectslabel->setText(
-        effectsListHtml(deviceStatus.effectsInMemory, deviceStatus.effectsRecentlyChanged));
+    quiet::setWordWrap(ui->ffbeffectslabel, true);
+    quiet::setText(ui->ffbeffectslabel, effectsListHtml(deviceStatus.effectsInMemory,
+                                                        deviceStatus.effectsRecentlyChanged));
 }
 
 void MW::handleOperatingMode()
@@ -156,58 +168,57 @@ void MW::handleOperatingMode()
     if (mode != kOperationalMode) {
         if (analogDialog)
             analogDialog->close();
-        ui->configureanalogspushbutton->setEnabled(false);
+        quiet::setEnabled(ui->configureanalogspushbutton, false);
     }
-    if (!profileList.empty()) {
-        // No name for an active index past the list, rather than a read past it.
-        const ProfileRecord *active = activeProfileRecord();
-        ui->activeprofilestatusfieldlabel->setText(active ? profileName(*active) : QString());
-    }
+    showActiveProfileName();
 
     switch (mode) {
     case kOperationalMode:
-        ui->configureanalogspushbutton->setEnabled(true);
+        quiet::setEnabled(ui->configureanalogspushbutton, true);
         setMainAreasEnabled(true);
         setBumpstopBoxesEnabled(hardwareSettings.bumpstopEnabled == 1);
         if (!wheelTimer->isActive())
             wheelTimer->start(40);
-        ui->wendelPushbutton->setText(QStringLiteral("Enable Kelva USB configuration"));
+        quiet::setText(ui->wendelPushbutton, QStringLiteral("Enable Kelva USB configuration"));
         kelvaConfigMode = false;
         break;
     case 4:
     case 9:
     case 10:
-        ui->hardwaresetupgroupBox->setEnabled(true);
+        quiet::setEnabled(ui->hardwaresetupgroupBox, true);
         setBumpstopBoxesEnabled(hardwareSettings.bumpstopEnabled == 1);
         break;
     default:
         break;
     }
 
+    // Green unless the mode has a colour of its own.
     const ModeText modeText = operatingModeText(mode, deviceStatus.driveFwUpdateProgress);
-    if (modeText.hasText) {
-        ui->operationalLabel->setText(modeText.line.text);
-        if (modeText.line.colour != LabelColour::Unchanged)
-            ui->operationalLabel->setStyleSheet(labelStyleSheet(modeText.line.colour));
-    }
+    if (modeText.hasText)
+        quiet::setText(ui->operationalLabel, modeText.line.text);
+    const bool ownColour = modeText.hasText && modeText.line.colour != LabelColour::Unchanged;
+    quiet::setStyleSheet(ui->operationalLabel,
+                         labelStyleSheet(ownColour ? modeText.line.colour : LabelColour::Green));
 
     if (mode == 8) {
-        ui->hardwaresetupgroupBox->setEnabled(false);
-        ui->OverviewTab->setEnabled(false);
-        ui->ProfilesTab->setEnabled(false);
-        ui->advancedActionsGroupBox->setEnabled(false);
+        quiet::setEnabled(ui->hardwaresetupgroupBox, false);
+        quiet::setEnabled(ui->OverviewTab, false);
+        quiet::setEnabled(ui->ProfilesTab, false);
+        quiet::setEnabled(ui->advancedActionsGroupBox, false);
     } else if (mode == kDriveUsbConfigMode) {
-        ui->wendelPushbutton->setText(QStringLiteral("Disable Kelva USB configuration"));
+        quiet::setText(ui->wendelPushbutton, QStringLiteral("Disable Kelva USB configuration"));
         kelvaConfigMode = true;
     }
 
-    ui->wlbusfaultslabel->setText(
-        QStringLiteral("Debug: WLBus error counter (should stay at 1): %1")
-            .arg(deviceStatus.busErrorCounter));
+    quiet::setText(ui->wlbusfaultslabel,
+                   QStringLiteral("Debug: WLBus error counter (should stay at 1): %1")
+                       .arg(deviceStatus.busErrorCounter));
 
     if (reloadAllRequested && connected) {
         if (!reloadEverything())
             return;
+        // Named at once, not a pass later.
+        showActiveProfileName();
         updateAllConfigValues(true);
         reloadAllRequested = false;
     } else {
@@ -234,6 +245,15 @@ bool MW::reloadEverything()
     return true;
 }
 
+void MW::showActiveProfileName()
+{
+    if (profileList.empty())
+        return;
+    // No name for an active index past the list, rather than a read past it.
+    const ProfileRecord *active = activeProfileRecord();
+    quiet::setText(ui->activeprofilestatusfieldlabel, active ? profileName(*active) : QString());
+}
+
 void MW::closeDeviceDialogs()
 {
     for (QPointer<QDialog> *dialog : {&analogDialog, &resetCenterDialog, &reorderDialog}) {
@@ -248,7 +268,7 @@ void MW::disconnectedPass()
 {
     wheelTimer->stop();
     qCDebug(lcApp) << "Disconnection!";
-    ui->fwupdatepushButton->setEnabled(true);
+    quiet::setEnabled(ui->fwupdatepushButton, true);
     // Keep painting while the device settles, without taking clicks.
     deviceClock().sleepProcessingEvents(kReconnectPauseMs, Clock::WithoutUserInput);
     closeDeviceDialogs();
@@ -261,6 +281,7 @@ void MW::disconnectedPass()
         if (askQuorvaneStatusNew() && readAllProfiles()) {
             setCalibratedAnalogMode();
             setMainAreasEnabled(true);
+            showActiveProfileName();
             return;
         }
         profileList.clear();
@@ -276,7 +297,7 @@ void MW::showDisconnected()
     setLabel(ui->estopLabel, {QStringLiteral("Unknown"), LabelColour::Orange});
     setLabel(ui->WheelDegreesLabel, {QStringLiteral("???.?? °"), LabelColour::Red});
     setWheelPositionEnabled(false);
-    ui->resetWheelCenterpushButton->setEnabled(false);
-    ui->fwupdatepushButton->setEnabled(true);
-    ui->activeprofilestatusfieldlabel->setText(QStringLiteral("Unknown"));
+    quiet::setEnabled(ui->resetWheelCenterpushButton, false);
+    quiet::setEnabled(ui->fwupdatepushButton, true);
+    quiet::setText(ui->activeprofilestatusfieldlabel, QStringLiteral("Unknown"));
 }

@@ -3,6 +3,7 @@
 #include "devicedata.h"
 #include "devicelink.h"
 #include "mw.h"
+#include "quietwidgets.h"
 #include "ui_mw.h"
 #include "wheeldisplay.h"
 
@@ -22,13 +23,13 @@ void MW::wheelUIUpdate()
     if (deviceStatus.profileCount > profileList.size())
         return; // the profiles are not all loaded yet
 
-    ui->buttonsLabel->setText(buttonMaskText(wheelInput.buttons));
+    quiet::setText(ui->buttonsLabel, buttonMaskText(wheelInput.buttons));
 
     // Without a record at the active index there is no steering range to
     // turn the position into an angle.
     if (const ProfileRecord *active = activeProfileRecord()) {
         const float angle = wheelAngleDegrees(active->steeringrange, wheelInput.wheelPosition);
-        ui->WheelDegreesLabel->setText(wheelAngleText(angle));
+        quiet::setText(ui->WheelDegreesLabel, wheelAngleText(angle));
         if (steeringWarningDialog && angle > -10.0f && angle < 10.0f) {
             steeringWarningDialog->close();
             steeringWarningDialog.clear();
@@ -49,12 +50,12 @@ void MW::wheelUIUpdate()
                                               ui->hatlabel};
     for (int axis = 0; axis < kAnalogAxisCount; ++axis) {
         if (analogSettings.axes[axis].pin != 0) {
-            bars[axis]->setFormat(QStringLiteral("%p%"));
-            bars[axis]->setValue(wheelInput.axes[axis]);
-            values[axis]->setText(axisValueText(wheelInput.axes[axis]));
+            quiet::setFormat(bars[axis], QStringLiteral("%p%"));
+            quiet::setValue(bars[axis], wheelInput.axes[axis]);
+            quiet::setText(values[axis], axisValueText(wheelInput.axes[axis]));
         } else {
-            values[axis]->setText(QStringLiteral("disabled"));
-            bars[axis]->setValue(0);
+            quiet::setText(values[axis], QStringLiteral("disabled"));
+            quiet::setValue(bars[axis], 0);
         }
     }
 }

@@ -87,6 +87,30 @@ void commandSendModelOnly(benchmark::State &state)
     rig.port.close(handle);
 }
 
+// A status request to a device that takes 2 ms to answer, on the wall clock:
+// the wall time is the device's, the CPU time is what the wait costs us.
+void statusRoundTripAt2msLatency(benchmark::State &state)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvane.*=false"));
+    SteadyClock clock;
+    VirtualWheelBase wheelBase{clock};
+    SimHidPort port{wheelBase};
+    resetDeviceLink();
+    setHidPort(&port);
+    setDeviceClock(&clock);
+    wheelBase.setJoystickRateHz(0);
+    wheelBase.setReplyLatencyMs(2);
+    openDevice();
+    for (auto _ : state) {
+        if (!askQuorvaneStatusNew())
+            state.SkipWithError("status request failed");
+        wheelBase.clearReceivedReports();
+    }
+    closeDevice();
+    setHidPort(nullptr);
+    setDeviceClock(nullptr);
+}
+
 // One wheel display frame: 40 joystick reports have queued up at 1 kHz.
 void wheelReadFrame(benchmark::State &state)
 {
@@ -143,6 +167,7 @@ BENCHMARK(profileRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(eventLogDownload)->Unit(benchmark::kMicrosecond);
 BENCHMARK(eventLogDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(statusRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(statusRoundTripAt2msLatency)->Unit(benchmark::kMicrosecond);
 BENCHMARK(statusExchangeModelOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(commandSend)->Unit(benchmark::kMicrosecond);
 BENCHMARK(commandSendModelOnly)->Unit(benchmark::kMicrosecond);

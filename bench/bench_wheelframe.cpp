@@ -11,9 +11,24 @@
 #include "virtualwheelbase.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
+// Holds the window's own timers, so only what the benchmark calls runs; and
+// counts the widgets painted.
+class EventCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return event->type() == QEvent::Timer;
+    }
+};
+
 struct WindowRig
 {
     VirtualClock clock;
@@ -75,6 +90,28 @@ void restingWheelFrame(benchmark::State &state)
     }
 }
 
+// A status pass that finds the device as it was, then everything the window
+// does about it: polish, layout and painting.
+void unchangedStatusPassRepaint(benchmark::State &state)
+{
+    WindowRig rig;
+    EventCounter counter;
+    for (QTimer *timer : rig.window->findChildren<QTimer *>())
+        timer->installEventFilter(&counter);
+    qApp->installEventFilter(&counter);
+    rig.window->statusUpdate();
+    QApplication::processEvents();
+    counter.paints = 0;
+    for (auto _ : state) {
+        rig.window->statusUpdate();
+        QApplication::processEvents();
+        rig.wheelBase.clearReceivedReports();
+    }
+    qApp->removeEventFilter(&counter);
+    state.counters["widgets_painted"] =
+        benchmark::Counter(double(counter.paints), benchmark::Counter::kAvgIterations);
+}
+
 void statusPass(benchmark::State &state)
 {
     WindowRig rig;
@@ -89,6 +126,7 @@ BENCHMARK(turningWheelFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(turningWheelRepaintOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(restingWheelFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(statusPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(unchangedStatusPassRepaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

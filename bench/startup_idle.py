@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Starts quorvane-config on the virtual wheel base and prints the time from
-process start to the window shown, then the CPU share and resident memory
-while it runs idle (the live display on, nobody touching anything).
+"""Starts quorvane-config and prints the time from process start to the
+window shown, then the CPU share and resident memory while it runs idle,
+nobody touching anything.
 
-usage: bench/startup_idle.py PATH/TO/quorvane-config [seconds]
+usage: bench/startup_idle.py PATH/TO/quorvane-config [seconds] [--no-device]
+
+By default it runs on the virtual wheel base, operational, with the live
+display on. With --no-device it runs on the system's HID stack with no wheel
+base attached, so the window looks for one once a second.
 Uses the X display in $DISPLAY when there is one, the offscreen platform
 otherwise."""
 
@@ -13,8 +17,10 @@ import sys
 import tempfile
 import time
 
-program = sys.argv[1]
-seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 30.0
+arguments = [a for a in sys.argv[1:] if a != "--no-device"]
+no_device = "--no-device" in sys.argv[1:]
+program = arguments[0]
+seconds = float(arguments[1]) if len(arguments) > 1 else 30.0
 ticks = os.sysconf("SC_CLK_TCK")
 
 env = dict(os.environ)
@@ -25,11 +31,15 @@ if not env.get("DISPLAY"):
     env["QT_QPA_PLATFORM"] = "offscreen"
 
 with tempfile.TemporaryDirectory() as scratch:
+    command = [program]
+    if not no_device:
+        command += ["--simulate", "--sim-flash", os.path.join(scratch, "flash")]
     started = time.monotonic()
-    process = subprocess.Popen(
-        [program, "--simulate", "--sim-flash", os.path.join(scratch, "flash")],
-        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               env=env, text=True)
+    device_found = False
     for line in process.stdout:
+        device_found = device_found or "opened quorvane successfully" in line
         if "window shown" in line:
             break
     shown = time.monotonic() - started
@@ -48,7 +58,12 @@ with tempfile.TemporaryDirectory() as scratch:
     process.terminate()
     process.wait(10)
 
-print("start to window shown: %.0f ms" % (shown * 1000))
-print("idle CPU share over %.0f s: %.2f %% of one core" %
+where = "no device" if no_device else "virtual wheel base, operational"
+if no_device and device_found:
+    where = "a wheel base is attached, so not 'no device'"
+platform = "offscreen" if env.get("QT_QPA_PLATFORM") == "offscreen" else "X display " + env["DISPLAY"]
+print("%s, %s:" % (where, platform))
+print("  start to window shown: %.0f ms" % (shown * 1000))
+print("  idle CPU share over %.0f s: %.2f %% of one core" %
       (wall_after - wall_before, 100.0 * (cpu_after - cpu_before) / (wall_after - wall_before)))
-print("resident memory: %.1f MiB" % (int(rss) / 1024.0))
+print("  resident memory: %.1f MiB" % (int(rss) / 1024.0))

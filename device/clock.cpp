@@ -1,7 +1,9 @@
 #include "clock.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 SteadyClock::SteadyClock()
 {
@@ -19,17 +21,25 @@ void SteadyClock::sleepMs(int ms)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
+// The thread sleeps in the event loop until an event comes or the time is up,
+// instead of waking every few milliseconds to look: the window's reconnect
+// pause runs once a second for as long as no device is there.
 void SteadyClock::sleepProcessingEvents(int ms, EventPolicy policy)
 {
-    const auto flags = policy == WithoutUserInput ? QEventLoop::ExcludeUserInputEvents
-                                                  : QEventLoop::AllEvents;
+    const auto flags =
+        policy == WithoutUserInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+    if (!QCoreApplication::instance()) {
+        sleepMs(ms);
+        return;
+    }
     const qint64 end = nowMs() + ms;
-    for (;;) {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(flags, 10);
-        const qint64 left = end - nowMs();
-        if (left <= 0)
-            break;
-        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, 10)));
+    for (qint64 left = ms; left > 0; left = end - nowMs()) {
+        QEventLoop loop;
+        QTimer::singleShot(int(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        // An application on its way out runs no more loops.
+        if (loop.exec(flags) < 0) {
+            sleepMs(int(end - nowMs()));
+            return;
+        }
     }
 }

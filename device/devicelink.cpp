@@ -4,6 +4,7 @@
 #include "logging.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 bool connected = false;
@@ -27,6 +28,18 @@ OpenFailure openFailure = OpenFailure::None;
 // Reports read and thrown away before one request at most: a full OS queue
 // plus whatever arrives while we drain it.
 constexpr int kMaxDiscardedReports = 4 * kInputQueueDepth;
+
+// A wait for input blocks in the HID stack at most this long at a time, so it
+// costs no CPU while the device takes its time, and the limits are still
+// checked on the stopwatch as the time passes.
+constexpr int kReadSliceMs = 10;
+
+// How long the next read may wait: a slice, or what is left until the
+// millisecond that passes `limitMs`; 0 once it has passed.
+int readSliceMs(const Stopwatch &stopwatch, int limitMs)
+{
+    return int(std::clamp<qint64>(limitMs + 1 - stopwatch.elapsedMs(), 0, kReadSliceMs));
+}
 
 bool openWithProductId(uint16_t productId)
 {
@@ -58,7 +71,8 @@ bool readReplyWithMarker(uint8_t marker, const char *requestName)
     port.setNonblocking(deviceHandle, 1);
     for (;;) {
         replyBuffer.fill(0);
-        const int result = port.read(deviceHandle, replyBuffer.data(), replyBuffer.size());
+        const int result = port.readTimeout(deviceHandle, replyBuffer.data(), replyBuffer.size(),
+                                            readSliceMs(stopwatch, kReplyTimeoutMs));
         if (result < 0)
             return false;
         if (result == 0) {
@@ -223,7 +237,11 @@ bool readWheelInput()
     std::array<uint8_t, kJoystickReportSize> buffer;
     for (;;) {
         buffer.fill(0);
-        const int result = port.read(deviceHandle, buffer.data(), buffer.size());
+        // Once a report is in, only what is already waiting is taken.
+        const int result = gotReport
+                               ? port.read(deviceHandle, buffer.data(), buffer.size())
+                               : port.readTimeout(deviceHandle, buffer.data(), buffer.size(),
+                                                  readSliceMs(stopwatch, kJoystickReadTimeoutMs));
         if (result < 0)
             return failWheelRead("Unable to read hidreport");
         const bool late = stopwatch.elapsedMs() > kJoystickReadTimeoutMs;

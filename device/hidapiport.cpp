@@ -56,6 +56,11 @@ std::vector<HidDeviceInfo> HidapiPort::enumerate(uint16_t vendorId, uint16_t pro
     return devices;
 }
 
+int HidapiPort::readTimeout(HidDeviceHandle *device, uint8_t *data, size_t length, int milliseconds)
+{
+    return hid_read_timeout(toHid(device), data, length, milliseconds);
+}
+
 std::string HidapiPort::libraryVersion()
 {
 #ifdef HID_API_VERSION_STR

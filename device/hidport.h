@@ -20,7 +20,8 @@ struct HidDeviceInfo
 // hidapi calls the tool uses and keep their result conventions:
 // init/exit/setNonblocking return 0 on success, write returns the number of
 // bytes written or -1, read returns the number of bytes read, 0 when nothing
-// is waiting (non-blocking), or -1 on error.
+// is waiting (non-blocking), or -1 on error. readTimeout is read that waits
+// up to `milliseconds` for a report to arrive and returns 0 if none did.
 class HidPort
 {
 public:
@@ -37,6 +38,8 @@ public:
     // them: listing needs no access to the device node, opening does. A port
     // that cannot list reports nothing.
     virtual std::vector<HidDeviceInfo> enumerate(uint16_t, uint16_t) { return {}; }
+    virtual int readTimeout(HidDeviceHandle *device, uint8_t *data, size_t length,
+                            int milliseconds) = 0;
 
     // For support reports, not for talking to the device: the HID library's
     // version and the open device's USB strings, UTF-8, empty when unknown.

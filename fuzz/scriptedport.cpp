@@ -87,10 +87,16 @@ int ScriptedHidPort::write(HidDeviceHandle *device, const uint8_t *, size_t leng
 
 int ScriptedHidPort::read(HidDeviceHandle *device, uint8_t *buffer, size_t length)
 {
+    return readTimeout(device, buffer, length, 1);
+}
+
+int ScriptedHidPort::readTimeout(HidDeviceHandle *device, uint8_t *buffer, size_t length,
+                                 int milliseconds)
+{
     if (!device)
         return -1;
     if (queue.empty()) {
-        clock.advance(1);
+        clock.advance(std::max(1, milliseconds));
         return 0;
     }
     const Report report = std::move(queue.front());

@@ -19,7 +19,8 @@
 //
 // With `looping`, the batches start over when the input ends, so a short
 // input can answer a long download. An empty read lets a millisecond of
-// virtual time pass, so every wait of the device link ends.
+// virtual time pass (a timed read, its whole time), so every wait of the
+// device link ends.
 class ScriptedHidPort : public HidPort
 {
 public:
@@ -32,6 +33,8 @@ public:
     int setNonblocking(HidDeviceHandle *, int) override { return 0; }
     int write(HidDeviceHandle *device, const uint8_t *data, size_t length) override;
     int read(HidDeviceHandle *device, uint8_t *data, size_t length) override;
+    int readTimeout(HidDeviceHandle *device, uint8_t *data, size_t length,
+                    int milliseconds) override;
 
     // Queues the next batch; false once the input has no more.
     bool releaseNextBatch();

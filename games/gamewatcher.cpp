@@ -59,6 +59,10 @@ void GameWatcher::reset()
 
 void GameWatcher::updateRunningGames(QStringList &events)
 {
+    // Reading every process costs more than all else the idle window does;
+    // without a rule nothing in it matters.
+    if (rules.isEmpty() && running.isEmpty())
+        return;
     QSet<QString> keys;
     for (const QString &name : (processes ? *processes : processList()).executableNames())
         keys.insert(gameKey(name));

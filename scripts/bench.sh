@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds optimised and prints the benchmark figures: the device link's own
-# cost per request, one frame of the wheel display, the profile file and the
-# long profile sequences, one poll of the game watcher with 500 processes, and
-# the program's start-up time, idle CPU share and memory on the virtual wheel
-# base (30 s).
+# cost per request and the CPU time of a status round trip to a device that
+# answers in 2 ms, one frame of the wheel display and the repaint cost of an
+# unchanged status pass, the profile file and the long profile sequences, one
+# poll of the game watcher with 500 processes, and the program's start-up
+# time, idle CPU share and memory, operational on the virtual wheel base and
+# with no device, off screen and under Xvfb (IDLE_SECONDS each, 30 s).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" xvfb xauth
 cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQUORVANE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$root/build-bench"
@@ -15,4 +17,8 @@ cmake --build "$root/build-bench"
 "$root/build-bench/bench/bench_profiles"
 "$root/build-bench/bench/bench_gamewatch"
 "$root/build-bench/bench/bench_firmwareupload"
-python3 "$root/bench/startup_idle.py" "$root/build-bench/app/quorvane-config" "${IDLE_SECONDS:-30}"
+idle=("$root/bench/startup_idle.py" "$root/build-bench/app/quorvane-config" "${IDLE_SECONDS:-30}")
+for device in "" --no-device; do
+    env -u DISPLAY python3 "${idle[@]}" $device
+    xvfb-run -a -s "-screen 0 1920x1080x24" python3 "${idle[@]}" $device
+done

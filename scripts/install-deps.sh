@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtbase5-dev-tools
+    qt6-base-dev
     libhidapi-dev libbenchmark-dev
     zlib1g-dev
     desktop-file-utils

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test. Needs no display.
+# UndefinedBehaviorSanitizer, and runs every test on Qt 5; then builds
+# against Qt 6 and runs every test there. Needs no display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -11,3 +12,15 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+# The same suite against Qt 6, where it is installed: without the sanitizers
+# and the benchmarks, to keep the time down.
+if dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q "install ok installed"; then
+    qt6="$root/build-qt6"
+    cmake -S "$root" -B "$qt6" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_QT_MAJOR=6 \
+        -DQUORVANE_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$qt6"
+    ctest --test-dir "$qt6" --output-on-failure -j"$(nproc)"
+else
+    echo "Qt 6 (qt6-base-dev) is not installed: the suite ran on Qt 5 only." >&2
+fi

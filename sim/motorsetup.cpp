@@ -184,7 +184,7 @@ void VirtualWheelBase::handleMotorSetupCommand(const OutputReport &report)
         }
         const int length = std::min<int>(report[3], int(kMaxFlagDataLength));
         motor.drcReceived.append(reinterpret_cast<const char *>(report.data() + 4), length);
-        firmware.drcBytesReceived = uint16_t(std::min(motor.drcReceived.size(), 0xFFFF));
+        firmware.drcBytesReceived = uint16_t(std::min<qsizetype>(motor.drcReceived.size(), 0xFFFF));
         break;
     }
     case Command::DriveConfigCommand: // apply what came, if it is what was announced

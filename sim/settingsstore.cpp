@@ -4,6 +4,7 @@
 #include "profiletransfer.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <cstring>
 
 namespace {

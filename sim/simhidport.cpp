@@ -4,6 +4,8 @@
 #include "virtualclock.h"
 #include "virtualwheelbase.h"
 
+#include <algorithm>
+
 struct HidDeviceHandle
 {
     quint64 connection;
@@ -62,6 +64,7 @@ int SimHidPort::write(HidDeviceHandle *handle, const uint8_t *data, size_t lengt
 
 int SimHidPort::read(HidDeviceHandle *handle, uint8_t *data, size_t length)
 {
+    ++readCount;
     if (!handle)
         return -1;
     const int result = device.hostRead(handle->connection, data, length);
@@ -76,6 +79,25 @@ std::vector<HidDeviceInfo> SimHidPort::enumerate(uint16_t vendorId, uint16_t pro
     if (!device.enumeratesAs(vendorId, productId))
         return {};
     return {{"virtual:" + formatDeviceIds(vendorId, productId).toStdString(), vendorId, productId}};
+}
+
+int SimHidPort::readTimeout(HidDeviceHandle *handle, uint8_t *data, size_t length, int milliseconds)
+{
+    lastCallWasEmptyRead = false;
+    ++readCount;
+    if (!handle)
+        return -1;
+    Clock &clock = device.timeBase();
+    const qint64 deadline = clock.nowMs() + std::max(0, milliseconds);
+    for (;;) {
+        const int result = device.hostRead(handle->connection, data, length);
+        const qint64 now = clock.nowMs();
+        if (result != 0 || now >= deadline)
+            return result;
+        const qint64 due = device.nextInputDueMs();
+        const qint64 wakeAt = due < 0 ? deadline : std::clamp(due, now + 1, deadline);
+        clock.sleepMs(int(wakeAt - now));
+    }
 }
 
 std::string SimHidPort::libraryVersion()

@@ -10,7 +10,9 @@ class VirtualWheelBase;
 // The HID stack as it looks with the virtual wheel base plugged in. With a
 // VirtualClock, time passes while the host busy-polls: a read that finds
 // nothing waiting, right after another such read, lets one millisecond pass.
-// A single empty read (the end of draining a queue) costs nothing.
+// A single empty read (the end of draining a queue) costs nothing. A read
+// with a time-out sleeps on the wheel base's clock until a report arrives or
+// the time is up, as the system's would.
 class SimHidPort : public HidPort
 {
 public:
@@ -25,6 +27,8 @@ public:
     int write(HidDeviceHandle *device, const uint8_t *data, size_t length) override;
     int read(HidDeviceHandle *device, uint8_t *data, size_t length) override;
     std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
+    int readTimeout(HidDeviceHandle *device, uint8_t *data, size_t length,
+                    int milliseconds) override;
     std::string libraryVersion() override;
     std::string usbString(HidDeviceHandle *device, UsbString which) override;
 
@@ -33,11 +37,14 @@ public:
     const QStringList &calls() const { return callLog; }
     void clearCalls() { callLog.clear(); }
     int openHandles() const { return handleCount; }
+    // Reads of either kind since the port was made.
+    int readCalls() const { return readCount; }
 
 private:
     VirtualWheelBase &device;
     VirtualClock *idleClock;
     QStringList callLog;
     int handleCount = 0;
+    int readCount = 0;
     bool lastCallWasEmptyRead = false;
 };

@@ -82,6 +82,21 @@ int VirtualWheelBase::hostRead(quint64 handle, uint8_t *data, size_t length)
     return static_cast<int>(count);
 }
 
+qint64 VirtualWheelBase::nextInputDueMs()
+{
+    settle();
+    if (currentHandle == 0)
+        return -1;
+    qint64 due = pendingReplies.empty() ? -1 : pendingReplies.front().dueMs;
+    if (streamRateHz > 0 && !bootloaderRunning) {
+        const qint64 periodUs = std::max<qint64>(1, 1000000 / streamRateHz);
+        const qint64 nextUs = streamOriginUs + (streamEmitted + 1) * periodUs;
+        const qint64 nextMs = (nextUs + 999) / 1000;
+        due = due < 0 ? nextMs : std::min(due, nextMs);
+    }
+    return due;
+}
+
 // --- plugging ---------------------------------------------------------------
 
 void VirtualWheelBase::unplug()

@@ -157,6 +157,10 @@ public:
     // As hid_write / hid_read: -1 for a handle that is gone or a failed write.
     int hostWrite(quint64 handle, const uint8_t *data, size_t length);
     int hostRead(quint64 handle, uint8_t *data, size_t length);
+    // When the next report reaches the host's queue, in clock milliseconds;
+    // -1 when none is on its way. For a host that waits for input.
+    qint64 nextInputDueMs();
+    Clock &timeBase() const { return clock; }
 
     // --- plugging ------------------------------------------------------------
     void unplug();

@@ -1,6 +1,7 @@
 #include "simfixture.h"
 #include "status.h"
 
+#include <QTimer>
 #include <QtTest>
 
 // The framing primitives: reply waits and their limits, the input queue,
@@ -12,6 +13,8 @@ class TransportTest : public QObject
 private slots:
     void replyWait_data();
     void replyWait();
+    void replyWaitSleepsInTheHidStack();
+    void steadyClockPauseRunsEventsAndTakesItsTime();
     void lateReplyIsNotTakenByTheNextRequest();
     void fullQueueOfJoystickReportsStillLetsTheReplyThrough();
     void joystickReadReturnsTheNewestReport();
@@ -73,6 +76,37 @@ void TransportTest::replyWait()
     } else {
         QCOMPARE(waited, qint64(latencyMs));
     }
+}
+
+// The wait for a slow device blocks in the HID stack instead of spinning on
+// reads that find nothing: a spinning wait would read hundreds of times.
+void TransportTest::replyWaitSleepsInTheHidStack()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.setJoystickRateHz(0);
+    sim.wheelBase.setReplyLatencyMs(400);
+    QVERIFY(sim.openAndClear());
+    const int readsBefore = sim.port.readCalls();
+    QVERIFY(askQuorvaneStatusNew());
+    QVERIFY(sim.port.readCalls() - readsBefore < 60);
+
+    sim.wheelBase.setAnswering(false);
+    const int readsBeforeSilence = sim.port.readCalls();
+    QVERIFY(!askQuorvaneStatusNew());
+    QVERIFY(sim.port.readCalls() - readsBeforeSilence < 60);
+}
+
+// The pause that lets the window paint: the time passes on the wall clock and
+// what comes meanwhile is handled, without a device or a virtual clock.
+void TransportTest::steadyClockPauseRunsEventsAndTakesItsTime()
+{
+    SteadyClock clock;
+    bool handled = false;
+    QTimer::singleShot(5, [&handled] { handled = true; });
+    const qint64 start = clock.nowMs();
+    clock.sleepProcessingEvents(30, Clock::WithoutUserInput);
+    QVERIFY(clock.nowMs() - start >= 30);
+    QVERIFY(handled);
 }
 
 void TransportTest::lateReplyIsNotTakenByTheNextRequest()

@@ -1,0 +1,128 @@
+#include "windowfixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+// QUORVANE_SCREENSHOTS=folder keeps a picture of every state checked.
+void snapshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Layouts that change ask their parents' layouts to run, round by round;
+// a window that grows is resized after.
+void settle()
+{
+    for (int round = 0; round < 8; ++round)
+        QApplication::processEvents();
+}
+
+// Every label a person can see now that has less room than its text needs:
+// a wrapped one lower than its lines, any other narrower than its text.
+QStringList crampedLabels(QWidget *window)
+{
+    QStringList cramped;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const bool tooLow =
+            label->wordWrap() && label->height() < label->heightForWidth(label->width());
+        const bool tooNarrow =
+            !label->wordWrap() && label->width() < label->minimumSizeHint().width();
+        if (tooLow || tooNarrow)
+            cramped << QStringLiteral("%1 (%2x%3)")
+                           .arg(label->objectName())
+                           .arg(label->width())
+                           .arg(label->height());
+    }
+    return cramped;
+}
+} // namespace
+
+// The main window at its default size shows all of every text in the
+// states that make its texts longest.
+class WindowLayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nothingClippedAtTheDefaultSize_data();
+    void nothingClippedAtTheDefaultSize();
+    void profileNameFieldShowsAWholeName();
+};
+
+void WindowLayoutTest::nothingClippedAtTheDefaultSize_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("driveUsbConfig");
+
+    QTest::newRow("operational") << 11 << false;
+    QTest::newRow("drive USB configuration") << 16 << true;
+    QTest::newRow("drive firmware error") << 21 << false;
+}
+
+void WindowLayoutTest::nothingClippedAtTheDefaultSize()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, driveUsbConfig);
+
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.sim.wheelBase.firmware.operatingMode = mode;
+    f.sim.wheelBase.firmware.driveFaults = 0xFFFE; // the longest fault line
+    f.sim.wheelBase.setEffects(0x1FFF, 0x1FFF);    // every effect, all bold
+    f.window->kelvaConfigMode = driveUsbConfig;
+    f.startUp();
+    f.passes(1);
+
+    auto *tabs = f.find<QTabWidget>("tabWidget");
+    QStringList cramped;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        settle();
+        const QString page = tabs->widget(tab)->objectName();
+        snapshot(f.window.get(), QStringLiteral("mainwindow-%1-%2")
+                                     .arg(QString::fromLatin1(QTest::currentDataTag()), page));
+        for (const QString &label : crampedLabels(f.window.get()))
+            cramped << page + QLatin1Char(':') + label;
+        if (f.find<QWidget>("statusgroupBox")->geometry().intersects(tabs->geometry()))
+            cramped << page + QStringLiteral(": the tabs cover the status");
+    }
+    QVERIFY2(cramped.isEmpty(), qPrintable(cramped.join(QStringLiteral(", "))));
+}
+
+void WindowLayoutTest::profileNameFieldShowsAWholeName()
+{
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.startUp();
+    f.find<QTabWidget>("tabWidget")->setCurrentWidget(f.find<QWidget>("ProfilesTab"));
+    QApplication::processEvents();
+
+    auto *name = f.find<QLineEdit>("profilenamelineEdit");
+    const QString longest = QStringLiteral("Wet track (GT3) Monza 22");
+    QCOMPARE(longest.size(), name->maxLength());
+    name->setText(longest);
+    // A name that does not fit scrolls: its end is then less far from its
+    // start than the text is wide. The scroll is settled by painting.
+    name->home(false);
+    name->repaint();
+    const int start = name->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    name->end(false);
+    name->repaint();
+    const int end = name->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    QCOMPARE(end - start, name->fontMetrics().horizontalAdvance(longest));
+}
+
+QTEST_MAIN(WindowLayoutTest)
+#include "tst_windowlayout.moc"
