@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QIODevice>
 
 namespace {
 // The first byte's lowest bit asks for the file's checksum to be made right,
