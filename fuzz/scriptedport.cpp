@@ -59,13 +59,13 @@ bool ScriptedHidPort::releaseNextBatch()
         Report report;
         report.fails = length == kFailingRead;
         if (!report.fails) {
-            report.bytes.resize(length % (kLargestReport + 1));
-            for (uint8_t &byte : report.bytes) {
-                if (!takeByte(byte))
-                    break;
-            }
-            if (report.bytes.empty())
+            // Bytes past the end of the input read as zero.
+            const size_t reportLength = length % (kLargestReport + 1);
+            if (reportLength == 0)
                 continue;
+            uint8_t byte = 0;
+            for (size_t taken = 0; taken < reportLength; ++taken)
+                report.bytes.push_back(takeByte(byte) ? byte : 0);
         }
         if (queue.size() < size_t(kInputQueueDepth))
             queue.push_back(std::move(report));

@@ -24,17 +24,6 @@ using Variant = fwupdatewizard::Variant;
 Q_DECLARE_METATYPE(Fault)
 
 namespace {
-// QUORVANE_SCREENSHOTS=folder keeps a picture of every page the tests reach.
-void snapshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QCoreApplication::processEvents();
-    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
     const QString path = dir.filePath(name);

@@ -7,16 +7,6 @@
 #include <QtTest>
 
 namespace {
-// QUORVANE_SCREENSHOTS=folder keeps a picture of every state checked.
-void snapshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 // Layouts that change ask their parents' layouts to run, round by round;
 // a window that grows is resized after.
 void settle()

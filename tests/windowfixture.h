@@ -6,6 +6,7 @@
 #include "toolversion.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -68,6 +69,18 @@ struct WindowFixture
         window->wheelUpdate();
     }
 };
+
+// QUORVANE_SCREENSHOTS=folder keeps a picture of every state a test shows
+// this way, to see what a person would see.
+inline void snapshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
 
 // Runs `answer` on the first top-level widget of class T once it is shown
 // (a modal dialog's exec() is running by then).
