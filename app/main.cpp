@@ -55,8 +55,11 @@ void placeBeside(QWidget *control, QWidget *window)
     const QRect mainFrame = window->frameGeometry();
     // Decorations as the main window has them, so the control window's frame fits too.
     const QSize decorations = mainFrame.size() - window->geometry().size();
+    const int narrowest = window->minimumSizeHint().width() + decorations.width();
     const SideBySide placed = placeSideBySide(mainFrame, control->sizeHint() + decorations,
-                                              window->screen()->availableGeometry());
+                                              window->screen()->availableGeometry(), narrowest);
+    if (placed.mainWidth != mainFrame.width())
+        window->resize(placed.mainWidth - decorations.width(), window->height());
     window->move(placed.main);
     control->move(placed.beside);
 }

@@ -361,11 +361,12 @@ QWidget *SimControlWindow::createUsbGroup()
         refresh();
     });
 
-    accessDeniedCheckBox = new QCheckBox(tr("No permission (as without the udev rule)"));
+    accessDeniedCheckBox = new QCheckBox(tr("No permission"));
     accessDeniedCheckBox->setObjectName(QStringLiteral("accessDeniedCheckBox"));
     accessDeniedCheckBox->setToolTip(
-        tr("The tool sees the wheel base on USB but cannot open it. An open connection "
-           "keeps working: pull the plug and plug it in again to see it."));
+        tr("As without the udev rule: the tool sees the wheel base on USB but cannot open "
+           "it. An open connection keeps working: pull the plug and plug it in again to "
+           "see it."));
     connect(accessDeniedCheckBox, &QCheckBox::toggled, this,
             [this](bool denied) { wheelBase.setAccessDenied(denied); });
 

@@ -11,15 +11,21 @@ int within(int start, int length, int low, int high)
 }
 } // namespace
 
-SideBySide placeSideBySide(const QRect &mainFrame, const QSize &besideFrame, const QRect &available,
-                           int gap)
+SideBySide placeSideBySide(const QRect &wideMainFrame, const QSize &besideFrame,
+                           const QRect &available, int narrowestMain, int gap)
 {
     const int left = available.left();
     const int right = available.left() + available.width(); // one past the last column
     const int bottom = available.top() + available.height();
     const int width = besideFrame.width();
 
-    SideBySide placed{mainFrame.topLeft(), {}};
+    // A main window that leaves no room beside it gives up what it can spare.
+    QRect mainFrame = wideMainFrame;
+    const int roomForMain = available.width() - gap - width;
+    if (mainFrame.width() > roomForMain && narrowestMain <= roomForMain)
+        mainFrame.setWidth(roomForMain);
+
+    SideBySide placed{mainFrame.topLeft(), {}, mainFrame.width()};
     placed.main.setY(within(mainFrame.top(), mainFrame.height(), available.top(), bottom));
     placed.beside.setY(within(placed.main.y(), besideFrame.height(), available.top(), bottom));
 

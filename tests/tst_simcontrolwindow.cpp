@@ -354,30 +354,42 @@ void SimControlWindowTest::placedBesideTheMainWindowOnScreen_data()
     QTest::addColumn<QRect>("available");
     QTest::addColumn<QRect>("mainFrame");
     QTest::addColumn<QSize>("besideFrame");
+    QTest::addColumn<int>("narrowestMain");
     QTest::addColumn<QPoint>("main");
     QTest::addColumn<QPoint>("beside");
+    QTest::addColumn<int>("mainWidth");
 
     const QRect fullHd(0, 0, 1920, 1040);
     const QSize control(650, 700);
-    QTest::newRow("room on the right")
-        << fullHd << QRect(40, 50, 1220, 780) << control << QPoint(40, 50) << QPoint(1268, 50);
-    QTest::newRow("room on the left only")
-        << fullHd << QRect(1000, 50, 800, 600) << control << QPoint(1000, 50) << QPoint(342, 50);
+    QTest::newRow("room on the right") << fullHd << QRect(40, 50, 1220, 780) << control << 1220
+                                       << QPoint(40, 50) << QPoint(1268, 50) << 1220;
+    QTest::newRow("room on the left only") << fullHd << QRect(1000, 50, 800, 600) << control << 800
+                                           << QPoint(1000, 50) << QPoint(342, 50) << 800;
     // The main window centred by the window manager: moved aside to make room.
     QTest::newRow("room for both only side by side")
-        << fullHd << QRect(350, 100, 1220, 780) << control << QPoint(21, 100) << QPoint(1249, 100);
-    QTest::newRow("no room: at opposite edges") << QRect(0, 0, 1366, 728) << QRect(73, 0, 1220, 780)
-                                                << control << QPoint(0, 0) << QPoint(716, 0);
+        << fullHd << QRect(350, 100, 1220, 780) << control << 1220 << QPoint(21, 100)
+        << QPoint(1249, 100) << 1220;
+    QTest::newRow("no room: at opposite edges")
+        << QRect(0, 0, 1366, 728) << QRect(73, 0, 1220, 780) << control << 1220 << QPoint(0, 0)
+        << QPoint(716, 0) << 1220;
     QTest::newRow("the demo's windows on a 1920 screen")
-        << fullHd << QRect(350, 130, 1220, 780) << QSize(1022, 644) << QPoint(0, 130)
-        << QPoint(898, 130);
+        << fullHd << QRect(350, 130, 1220, 780) << QSize(1022, 644) << 1220 << QPoint(0, 130)
+        << QPoint(898, 130) << 1220;
+    QTest::newRow("narrowed to make room")
+        << fullHd << QRect(350, 130, 1220, 780) << QSize(826, 790) << 1000 << QPoint(0, 130)
+        << QPoint(1094, 130) << 1086;
+    QTest::newRow("too wide even at its narrowest")
+        << fullHd << QRect(350, 130, 1220, 780) << QSize(826, 790) << 1087 << QPoint(0, 130)
+        << QPoint(1094, 130) << 1220;
     QTest::newRow("second screen") << QRect(1920, 0, 1920, 1040) << QRect(2000, 40, 1220, 780)
-                                   << control << QPoint(1941, 40) << QPoint(3169, 40);
+                                   << control << 1220 << QPoint(1941, 40) << QPoint(3169, 40)
+                                   << 1220;
     QTest::newRow("main window low on the screen")
-        << fullHd << QRect(0, 500, 1220, 500) << control << QPoint(0, 500) << QPoint(1228, 340);
+        << fullHd << QRect(0, 500, 1220, 500) << control << 1220 << QPoint(0, 500)
+        << QPoint(1228, 340) << 1220;
     QTest::newRow("main window partly off screen")
-        << fullHd << QRect(-300, 1000, 1220, 780) << control << QPoint(21, 260)
-        << QPoint(1249, 260);
+        << fullHd << QRect(-300, 1000, 1220, 780) << control << 1220 << QPoint(21, 260)
+        << QPoint(1249, 260) << 1220;
 }
 
 void SimControlWindowTest::placedBesideTheMainWindowOnScreen()
@@ -385,12 +397,15 @@ void SimControlWindowTest::placedBesideTheMainWindowOnScreen()
     QFETCH(QRect, available);
     QFETCH(QRect, mainFrame);
     QFETCH(QSize, besideFrame);
+    QFETCH(int, narrowestMain);
     QFETCH(QPoint, main);
     QFETCH(QPoint, beside);
+    QFETCH(int, mainWidth);
 
-    const SideBySide placed = placeSideBySide(mainFrame, besideFrame, available);
+    const SideBySide placed = placeSideBySide(mainFrame, besideFrame, available, narrowestMain);
     QCOMPARE(placed.main, main);
     QCOMPARE(placed.beside, beside);
+    QCOMPARE(placed.mainWidth, mainWidth);
     // Whatever the case, the control window is whole on the screen when it fits there.
     if (available.width() >= besideFrame.width() && available.height() >= besideFrame.height())
         QVERIFY(available.contains(QRect(placed.beside, besideFrame)));
