@@ -14,6 +14,7 @@
 #include "toolpaths.h"
 #include "toolversion.h"
 #include "ui_mw.h"
+#include "wheeldisplay.h"
 #include "wrapheight.h"
 
 #include <QApplication>
@@ -75,6 +76,9 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
                                           .arg(ToolVersion.build));
 
     wheelImage = QPixmap(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"));
+    // Upright until the device reports where the wheel is: a window that starts
+    // in another mode than operational has no wheel frames to draw it.
+    ui->wheelLabel->setPixmap(turnedWheel(wheelImage, 0.0f));
 
     ui->profilenamelineEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QLatin1String(kProfileNamePattern)), ui->profilenamelineEdit));

@@ -46,7 +46,10 @@ bool sameBytes(const AnalogSettings &a, const AnalogSettings &b)
 AnalogConfigDialog *openDialog(WindowFixture &f)
 {
     f.find<QPushButton>("configureanalogspushbutton")->click();
-    return qobject_cast<AnalogConfigDialog *>(f.window->analogDialog.data());
+    auto *dialog = qobject_cast<AnalogConfigDialog *>(f.window->analogDialog.data());
+    if (dialog)
+        snapshot(dialog, QStringLiteral("analogdialog"));
+    return dialog;
 }
 
 template <typename Widget> Widget *child(QWidget *dialog, const char *name)

@@ -23,7 +23,10 @@ namespace {
 DiagnosisDialog *openDiagnosis(WindowFixture &f)
 {
     f.find<QPushButton>("diagnosepushButton")->click();
-    return f.window->findChild<DiagnosisDialog *>();
+    auto *dialog = f.window->findChild<DiagnosisDialog *>();
+    if (dialog)
+        snapshot(dialog, QStringLiteral("diagnosis"));
+    return dialog;
 }
 
 QStringList keys(const DiagnosisDialog *dialog)

@@ -114,6 +114,7 @@ struct WizardFixture
     {
         while (wizard.currentId() != page) {
             const int before = wizard.currentId();
+            snapshot(&wizard, QStringLiteral("motorwizard-page%1").arg(before));
             wizard.next();
             if (wizard.currentId() == before)
                 qFatal("the wizard stays on page %d", before);

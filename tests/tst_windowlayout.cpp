@@ -88,6 +88,14 @@ void WindowLayoutTest::nothingClippedAtTheDefaultSize()
             cramped << page + QStringLiteral(": the tabs cover the status");
     }
     QVERIFY2(cramped.isEmpty(), qPrintable(cramped.join(QStringLiteral(", "))));
+
+    // The wheel is drawn whatever the mode, not only once wheel frames run.
+    const auto *wheel = f.find<QLabel>("wheelLabel");
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QVERIFY(!wheel->pixmap(Qt::ReturnByValue).isNull());
+#else
+    QVERIFY(!wheel->pixmap().isNull());
+#endif
 }
 
 void WindowLayoutTest::profileNameFieldShowsAWholeName()

@@ -83,12 +83,18 @@ inline void snapshot(QWidget *widget, const QString &name)
 }
 
 // Runs `answer` on the first top-level widget of class T once it is shown
-// (a modal dialog's exec() is running by then).
+// (a modal dialog's exec() is running by then), after a snapshot of it.
 template <typename T> void whenShown(std::function<void(T *)> answer, int attempts = 200)
 {
     QTimer::singleShot(5, [answer, attempts] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *match = qobject_cast<T *>(widget); match && match->isVisible()) {
+                // Qt's own file dialog is not ours to look at, and its
+                // directory listing must not be hurried by the snapshot.
+                const char *className = match->metaObject()->className();
+                static int shown = 0;
+                if (qstrcmp(className, "QFileDialog") != 0)
+                    snapshot(match, QStringLiteral("%1-%2").arg(QLatin1String(className)).arg(++shown));
                 answer(match);
                 return;
             }

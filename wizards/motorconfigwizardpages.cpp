@@ -71,6 +71,7 @@ motorconfigwizard_intropage::motorconfigwizard_intropage(QWidget *parent)
     : QWizardPage(parent), ui(new Ui::motorconfigwizard_intropage)
 {
     ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground); // the grey fills the page, not just the labels
 }
 
 motorconfigwizard_intropage::~motorconfigwizard_intropage()
