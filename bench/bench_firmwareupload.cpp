@@ -21,7 +21,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-constexpr VirtualWheelBase::ProgramVersion kNewVersion{0, 9, 3};
+constexpr FirmwareVersion kNewVersion{0, 9, 3};
 
 // A virtual wheel base on the given clock, opened in operating mode; it
 // re-enumerates at once.

@@ -94,7 +94,7 @@ void SimFirmwarePanel::setVersionFromBoxes()
 
 void SimFirmwarePanel::refresh()
 {
-    const VirtualWheelBase::ProgramVersion version = wheelBase.firmwareVersion();
+    const FirmwareVersion version = wheelBase.firmwareVersion();
     const int values[] = {version.major, version.minor, version.build};
     QSpinBox *boxes[] = {majorSpinBox, minorSpinBox, buildSpinBox};
     for (int i = 0; i < 3; ++i) {

@@ -38,16 +38,17 @@ uint32_t checksumOf(const QByteArray &bytes)
 const QString kProgramGroup = QStringLiteral("Program");
 } // namespace
 
-VirtualWheelBase::ProgramVersion VirtualWheelBase::firmwareVersion() const
+FirmwareVersion VirtualWheelBase::firmwareVersion() const
 {
     return {firmware.fwMajor, firmware.fwMinor, firmware.fwBuild};
 }
 
-void VirtualWheelBase::setFirmwareVersion(const ProgramVersion &version)
+void VirtualWheelBase::setFirmwareVersion(const FirmwareVersion &version)
 {
-    firmware.fwMajor = version.major;
-    firmware.fwMinor = version.minor;
-    firmware.fwBuild = version.build;
+    // The status report holds a byte for each.
+    firmware.fwMajor = uint8_t(version.major);
+    firmware.fwMinor = uint8_t(version.minor);
+    firmware.fwBuild = uint8_t(version.build);
     if (programFilePath.isEmpty())
         return;
     // QSettings reads the old file before it writes; one it must not read goes.
@@ -92,7 +93,7 @@ QString VirtualWheelBase::programFileFor(const QString &flashPath)
     return flash.path() + QLatin1Char('/') + flash.completeBaseName() + QStringLiteral(".program");
 }
 
-QByteArray VirtualWheelBase::firmwareImage(const ProgramVersion &version)
+QByteArray VirtualWheelBase::firmwareImage(const FirmwareVersion &version)
 {
     QByteArray image(kImageHeaderSize + kImagePayloadSize, '\0');
     std::memcpy(image.data(), kImageMagic, sizeof kImageMagic);
@@ -109,7 +110,7 @@ QByteArray VirtualWheelBase::firmwareImage(const ProgramVersion &version)
     return image;
 }
 
-bool VirtualWheelBase::firmwareImageVersion(const QByteArray &image, ProgramVersion &version)
+bool VirtualWheelBase::firmwareImageVersion(const QByteArray &image, FirmwareVersion &version)
 {
     if (image.size() < kImageHeaderSize ||
         std::memcmp(image.constData(), kImageMagic, sizeof kImageMagic) != 0)
@@ -210,7 +211,7 @@ void VirtualWheelBase::handleBootloaderCommand(const OutputReport &report)
         if (!programIntact)
             break;
         if (erasedAtMs >= 0) {
-            ProgramVersion version;
+            FirmwareVersion version;
             if (firmwareImageVersion(bootloaderImage, version))
                 setFirmwareVersion(version);
             if (updateClearsSettings)

@@ -9,7 +9,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSim)
 
 std::unique_ptr<QTemporaryFile> writeDemoUpdateImage(const VirtualWheelBase &wheelBase)
 {
-    VirtualWheelBase::ProgramVersion version = wheelBase.firmwareVersion();
+    FirmwareVersion version = wheelBase.firmwareVersion();
     version.build = uint8_t(qMin(255, version.build + 1));
     auto file = std::make_unique<QTemporaryFile>(
         QDir::tempPath() + QStringLiteral("/quorvane-demo-XXXXXX.bootloadable"));

@@ -4,6 +4,7 @@
 #include "deviceids.h"
 #include "protocol.h"
 #include "settingsstore.h"
+#include "versionnumber.h"
 #include "wirerecords.h"
 
 #include <QByteArray>
@@ -212,16 +213,6 @@ public:
     }
 
     // --- the boot loader (bootloader.cpp) --------------------------------------
-    struct ProgramVersion
-    {
-        uint8_t major = 0;
-        uint8_t minor = 0;
-        uint8_t build = 0;
-        bool operator==(const ProgramVersion &o) const
-        {
-            return major == o.major && minor == o.minor && build == o.build;
-        }
-    };
     enum class BootloaderFault
     {
         None,
@@ -243,19 +234,19 @@ public:
     BootloaderFault currentBootloaderFault() const { return bootloaderFault; }
     // The bytes taken since the last first chunk.
     const QByteArray &receivedImage() const { return bootloaderImage; }
-    ProgramVersion firmwareVersion() const;
+    FirmwareVersion firmwareVersion() const;
     // What the firmware reports as its version from now on; kept in the
     // program file when there is one.
-    void setFirmwareVersion(const ProgramVersion &version);
+    void setFirmwareVersion(const FirmwareVersion &version);
     // Keeps the installed firmware's version in a file, so the demo starts
     // with what was last flashed or set: reads it now, writes it on change.
     void keepProgramIn(const QString &path);
     // The program file that goes with a flash file: beside it, suffix ".program".
     static QString programFileFor(const QString &flashPath);
     // An image made for the virtual wheel base: after an update it runs `version`.
-    static QByteArray firmwareImage(const ProgramVersion &version);
+    static QByteArray firmwareImage(const FirmwareVersion &version);
     // The version such an image carries; false for any other bytes.
-    static bool firmwareImageVersion(const QByteArray &image, ProgramVersion &version);
+    static bool firmwareImageVersion(const QByteArray &image, FirmwareVersion &version);
 
     // --- what the tool sent --------------------------------------------------
     const std::vector<ReceivedReport> &receivedReports() const { return received; }

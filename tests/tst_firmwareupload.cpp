@@ -10,7 +10,7 @@
 #include <zlib.h>
 
 using Fault = VirtualWheelBase::BootloaderFault;
-using Version = VirtualWheelBase::ProgramVersion;
+using Version = FirmwareVersion;
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(UploadOutcome)
 

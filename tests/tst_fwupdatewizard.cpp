@@ -595,14 +595,14 @@ void FwUpdateWizardTest::demoSetsVersionAndBootloaderFault()
 
     minor->setValue(8);
     faults->setCurrentIndex(faults->findText("Reports a wrong checksum"));
-    QVERIFY(sim.wheelBase.firmwareVersion() == (VirtualWheelBase::ProgramVersion{0, 8, 2}));
+    QVERIFY(sim.wheelBase.firmwareVersion() == (FirmwareVersion{0, 8, 2}));
     QCOMPARE(sim.wheelBase.currentBootloaderFault(), Fault::WrongChecksum);
     snapshot(&window, "demo-control-window");
 
     // Kept for the next start; and an update's new version shows up.
     VirtualWheelBase restarted(sim.clock);
     restarted.keepProgramIn(dir.filePath("wheel.program"));
-    QVERIFY(restarted.firmwareVersion() == (VirtualWheelBase::ProgramVersion{0, 8, 2}));
+    QVERIFY(restarted.firmwareVersion() == (FirmwareVersion{0, 8, 2}));
     sim.wheelBase.setFirmwareVersion({0, 9, 3});
     window.refresh();
     QCOMPARE(minor->value(), 9);

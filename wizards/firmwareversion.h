@@ -1,19 +1,11 @@
 #pragma once
 
+#include "versionnumber.h"
+
 #include <QString>
 #include <QtGlobal>
 
-// Firmware version numbers and the checks made on the device's firmware.
-struct FirmwareVersion
-{
-    int major = 0;
-    int minor = 0;
-    int build = 0;
-    bool operator==(const FirmwareVersion &o) const
-    {
-        return major == o.major && minor == o.minor && build == o.build;
-    }
-};
+// The checks made on the device's firmware version.
 
 // The version of the firmware image shipped beside the tool, from its
 // "VERSION" file; 0 for a missing file or key.
