@@ -19,14 +19,15 @@ QString toolConfigDir()
 
 QString documentsDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Without one a file dialog would start in the current folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 QStringList shippedDataDirs()
 {
     const QString programDir = QCoreApplication::applicationDirPath();
-    return {programDir,
-            QDir::cleanPath(programDir + QStringLiteral("/../share/quorvane-config"))};
+    return {programDir, QDir::cleanPath(programDir + QStringLiteral("/../share/quorvane-config"))};
 }
 
 QString findShippedFile(const QString &name)

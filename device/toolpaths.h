@@ -15,7 +15,8 @@ QString toolDataDir();
 // quorvane-config on Linux). Not created here.
 QString toolConfigDir();
 
-// Where exports are offered first: the user's documents folder.
+// Where exports are offered first: the user's documents folder, or the home
+// folder when there is none.
 QString documentsDir();
 
 // The folders that hold the files shipped with the tool (VERSION, the

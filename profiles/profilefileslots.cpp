@@ -35,10 +35,8 @@ QString shortFileName(const QString &path)
 // in this run, at first quorvaneprofiles.ini in the documents folder.
 QString MW::chooseProfileFile(bool forSaving)
 {
-    // Without a documents folder the dialog would open in the current one.
-    const QString folder = QFileInfo(documentsDir()).isDir() ? documentsDir() : QDir::homePath();
     const QString start = lastProfileFilePath.isEmpty()
-                              ? folder + QStringLiteral("/quorvaneprofiles.ini")
+                              ? documentsDir() + QStringLiteral("/quorvaneprofiles.ini")
                               : lastProfileFilePath;
     const QString filter = QStringLiteral("Profile files (*.ini);;All files (*)");
     return forSaving ? QFileDialog::getSaveFileName(this, QStringLiteral("Export profiles to file"),

@@ -486,9 +486,7 @@ void ProfileManagementTest::fileDialogsStartAtTheLastFile()
         QMetaObject::invokeMethod(dialog, "accept");
     });
     click(f, "exportprofilespushButton");
-    // The documents folder, or the home folder where there is none; never the current folder.
-    const QString folder = QFileInfo(documentsDir()).isDir() ? documentsDir() : QDir::homePath();
-    QCOMPARE(started, folder + "/quorvaneprofiles.ini");
+    QCOMPARE(started, documentsDir() + "/quorvaneprofiles.ini");
     QVERIFY(QFile::exists(dir.filePath("mine.ini")));
 
     whenShown<QFileDialog>([&](QFileDialog *dialog) {
