@@ -62,6 +62,12 @@ void showIndex(QComboBox *box, int index)
     box->setCurrentIndex(index);
 }
 
+void showEnabled(QWidget *widget, bool enabled)
+{
+    if (widget->isEnabled() != enabled)
+        widget->setEnabled(enabled);
+}
+
 void showChecked(QCheckBox *box, bool checked)
 {
     if (box->isChecked() == checked)
@@ -102,6 +108,9 @@ AnalogConfigDialog::AnalogConfigDialog(QWidget *parent)
          findChildren<QLabel *>(QRegularExpression(QStringLiteral("CaptionLabel$"))))
         breakInTwo(caption);
     savedSettings = analogSettings;
+    unsavedAtOpen = deviceStatus.settingsUnsaved != 0;
+    savesAtOpen = flashSavesSent();
+    wheelInputAtOpen = wheelInputSerial;
 
     rows = {{
         {ui->ycomboBox, ui->yrawLabel, ui->ycalibratedLabel, ui->ypositionprogressBar,
@@ -185,25 +194,31 @@ void AnalogConfigDialog::connectRow(int axis)
 
 void AnalogConfigDialog::updateUI()
 {
+    const bool rawValuesIn = wheelInputSerial != wheelInputAtOpen;
     for (int axis = 0; axis < kAnalogAxisCount; ++axis) {
         const AxisRow &row = rows[size_t(axis)];
         AnalogAxisEntry &entry = analogSettings.axes[axis];
+        const bool learning = row.learn->isChecked();
         // In raw mode the joystick report carries the converter values.
         const uint16_t raw = wheelInput.axes[axis];
-        if (row.learn->isChecked()) {
+        if (learning && rawValuesIn) {
             RangeLearner &learner = learners[size_t(axis)];
             learner.observe(raw);
             entry.min = learner.limits().min;
             entry.max = learner.limits().max;
         }
-        const uint16_t value = calibratedAxisValue(raw, entry);
-
         showIndex(row.input, entry.pin);
-        row.position->setValue(value);
-        showText(row.calibrated, axisValueText(value));
-        showText(row.raw, axisValueText(raw));
+        if (rawValuesIn) {
+            const uint16_t value = calibratedAxisValue(raw, entry);
+            row.position->setValue(value);
+            showText(row.calibrated, axisValueText(value));
+            showText(row.raw, axisValueText(raw));
+        }
         showValue(row.min, entry.min);
         showValue(row.max, entry.max);
+        // While learning, the travel sets the limits: typing there would be undone.
+        showEnabled(row.min, !learning);
+        showEnabled(row.max, !learning);
         showChecked(row.invert, entry.invert != 0);
     }
 }
@@ -246,7 +261,7 @@ void AnalogConfigDialog::on_buttonBox_accepted()
     setAnalogData();
     setCalibratedAnalogMode();
     if (unchanged)
-        sendCommand(Command::SetSettingsNotChanged);
+        markSettingsUnchanged();
     accept();
 }
 
@@ -271,8 +286,14 @@ void AnalogConfigDialog::revert()
     updateTimer->stop();
     analogSettings = savedSettings;
     setAnalogData();
-    sendCommand(Command::SetSettingsNotChanged);
+    markSettingsUnchanged();
     setCalibratedAnalogMode();
+}
+
+void AnalogConfigDialog::markSettingsUnchanged()
+{
+    if (!unsavedAtOpen && flashSavesSent() == savesAtOpen)
+        sendCommand(Command::SetSettingsNotChanged);
 }
 
 QString AnalogConfigDialog::askForFile(bool exporting)

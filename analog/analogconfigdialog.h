@@ -73,6 +73,7 @@ private:
     void stopLearning();
     // Puts back the settings in force at the start and leaves raw mode; once.
     void revert();
+    void markSettingsUnchanged();
     void showResult(const QString &text);
     QString askForFile(bool exporting);
 
@@ -83,4 +84,12 @@ private:
     QTimer *updateTimer;
     QTimer *notificationTimer;
     bool finished = false; // OK or Cancel has sent its commands
+    // Closing tells the device its settings are saved (code 27) only when they
+    // were before the dialog opened and nobody saved meanwhile: otherwise it
+    // would hide edits that a power-off would lose.
+    bool unsavedAtOpen = false;
+    unsigned savesAtOpen = 0;
+    // The joystick report the window holds at open still carries calibrated
+    // values: raw ones come with the next report.
+    unsigned wheelInputAtOpen = 0;
 };

@@ -13,12 +13,10 @@ void MW::on_configureanalogspushbutton_clicked()
         analogDialog->activateWindow();
         return;
     }
+    if (!sendCommand(Command::SetRawAnalogMode))
+        return;
     auto *dialog = new AnalogConfigDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (!sendCommand(Command::SetRawAnalogMode)) {
-        delete dialog;
-        return;
-    }
     analogDialog = dialog;
     dialog->show();
 }

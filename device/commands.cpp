@@ -7,6 +7,8 @@
 #include <cstring>
 
 namespace {
+unsigned savesSent = 0;
+
 void holdOffForFlash()
 {
     flashBusy = true;
@@ -53,7 +55,13 @@ bool sendCommandFlagData(Command::Code code, bool flag, const uint8_t *data, siz
 bool saveSettingsToFlash()
 {
     holdOffForFlash();
+    ++savesSent;
     return sendCommand(Command::SaveToFlash);
+}
+
+unsigned flashSavesSent()
+{
+    return savesSent;
 }
 
 bool reloadSettingsFromFlash()

@@ -19,6 +19,8 @@ bool sendCommandReport(const OutputReport &report);
 // Save and reload hold the status loop off first, even when nothing can be sent.
 bool saveSettingsToFlash();
 bool reloadSettingsFromFlash();
+// Save requests made so far, so a dialog can tell whether one was made while it was open.
+unsigned flashSavesSent();
 bool setCalibratedAnalogMode();
 
 inline bool activateProfile(uint16_t profile)

@@ -14,6 +14,7 @@ bool reloadAllRequested = true;
 DeviceStatus deviceStatus;
 BootloaderStatus bootloaderStatus;
 WheelInputReport wheelInput;
+unsigned wheelInputSerial = 0;
 ReplyReport replyBuffer = {};
 
 QTimer *flashDelayTimer = nullptr;
@@ -254,6 +255,7 @@ bool readWheelInput()
         }
         if (buffer[0] == kJoystickReportId) {
             std::memcpy(&wheelInput, buffer.data() + 1, sizeof wheelInput);
+            ++wheelInputSerial;
             gotReport = true;
         }
         if (late)

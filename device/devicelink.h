@@ -19,6 +19,8 @@ extern DeviceStatus deviceStatus;         // the last status reply
 extern BootloaderStatus bootloaderStatus; // the last boot loader status reply
 extern WheelInputReport wheelInput;       // the last joystick report
 extern ReplyReport replyBuffer;           // the reply the last readReply took
+// Counts the joystick reports taken: a change means wheelInput is a newer one.
+extern unsigned wheelInputSerial;
 
 // Started with kFlashDelayMs by the save and reload commands; owned by the window.
 extern QTimer *flashDelayTimer;

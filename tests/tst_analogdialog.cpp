@@ -105,6 +105,8 @@ private slots:
     void cancelRestoresTheSettingsOfTheStart();
     void closingWithoutButtonsIsCancel_data();
     void closingWithoutButtonsIsCancel();
+    void closingKeepsUnsavedSettingsUnsaved_data();
+    void closingKeepsUnsavedSettingsUnsaved();
     void closesWhenTheDeviceStopsBeingOperational_data();
     void closesWhenTheDeviceStopsBeingOperational();
     void nothingShownWhenRawModeFails();
@@ -295,6 +297,45 @@ void AnalogDialogTest::closingWithoutButtonsIsCancel()
     QVERIFY(!f.window->analogDialog);
 }
 
+// Closing says "nothing changed" to the device only when that is true of
+// all its settings, not just of the analog block the dialog restored.
+void AnalogDialogTest::closingKeepsUnsavedSettingsUnsaved_data()
+{
+    QTest::addColumn<bool>("unsavedBefore");
+    QTest::addColumn<bool>("savedWhileOpen");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Cancel, an edit unsaved before") << true << false << false;
+    QTest::newRow("OK unchanged, an edit unsaved before") << true << false << true;
+    QTest::newRow("Cancel after a save while open") << false << true << false;
+}
+
+void AnalogDialogTest::closingKeepsUnsavedSettingsUnsaved()
+{
+    QFETCH(bool, unsavedBefore);
+    QFETCH(bool, savedWhileOpen);
+    QFETCH(bool, ok);
+    WindowFixture &f = *fixture;
+    if (unsavedBefore) {
+        f.sim.wheelBase.settings.working.hardware.centeringSpringStrength += 1;
+        f.sim.wheelBase.settings.noteChange();
+        f.passes(1);
+        QCOMPARE(int(deviceStatus.settingsUnsaved), 1);
+    }
+    AnalogConfigDialog *dialog = openDialog(f);
+    if (savedWhileOpen) {
+        child<QSpinBox>(dialog, "brakeminspinbox")->setValue(9);
+        f.find<QPushButton>("SaveToFlashButton")->click();
+    }
+    f.sim.wheelBase.clearReceivedReports();
+
+    press(dialog, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    QVERIFY(f.sim.wheelBase.receivedWithCode(Command::SetSettingsNotChanged).empty());
+    QVERIFY(f.sim.wheelBase.settings.unsaved());
+    f.window->flash_delay_elapsed(); // a save holds the status requests off
+    f.passes(1);
+    QCOMPARE(int(deviceStatus.settingsUnsaved), 1);
+}
+
 void AnalogDialogTest::closesWhenTheDeviceStopsBeingOperational_data()
 {
     QTest::addColumn<bool>("unplug");
@@ -349,6 +390,13 @@ void AnalogDialogTest::learnRangeCalibratesAPedal()
     auto *learn = child<QCheckBox>(dialog, "brakelearncheckbox");
     learn->click();
     f.sim.wheelBase.clearReceivedReports();
+    // The report the window read before the dialog opened is a calibrated
+    // one (65535 for this pedal at rest): it is no part of the travel.
+    QCOMPARE(int(wheelInput.axes[kBrake]), 65535);
+    dialog->updateUI();
+    // The travel sets the limits now, not the keyboard.
+    QVERIFY(!child<QSpinBox>(dialog, "brakeminspinbox")->isEnabled());
+    QVERIFY(!child<QSpinBox>(dialog, "brakemaxspinbox")->isEnabled());
 
     for (int raw : {30000, 3000, 45000, 61000, 20000}) {
         brakePedal->setValue(raw);
@@ -368,6 +416,8 @@ void AnalogDialogTest::learnRangeCalibratesAPedal()
     QCOMPARE(child<QSpinBox>(dialog, "brakeminspinbox")->value(), 3100);
     QCOMPARE(child<QSpinBox>(dialog, "brakemaxspinbox")->value(), 60900);
     QCOMPARE(text(dialog, "brakecalibratedLabel"), QString("65535"));
+    QVERIFY(child<QSpinBox>(dialog, "brakeminspinbox")->isEnabled());
+    QVERIFY(child<QSpinBox>(dialog, "brakemaxspinbox")->isEnabled());
 
     // Routing to another input forgets what was learned from this one.
     learn->click();
@@ -398,9 +448,18 @@ void AnalogDialogTest::exportAndImport()
 {
     WindowFixture &f = *fixture;
     const AnalogSettings original = analogSettings;
+    // The first time it offers the documents folder, or the home folder for a
+    // user without one: never the current folder.
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    QCOMPARE(openDialog(f)->settingsFilePath, home.path() + "/analogsettings.ini");
+    f.window->analogDialog->close();
+    settle();
+    QVERIFY(QDir(home.path()).mkdir("Documents"));
     AnalogConfigDialog *dialog = openDialog(f);
-    // The first time it offers the documents folder.
-    QCOMPARE(dialog->settingsFilePath, documentsDir() + "/analogsettings.ini");
+    QCOMPARE(dialog->settingsFilePath, home.path() + "/Documents/analogsettings.ini");
+    qputenv("HOME", realHome);
 
     QTemporaryDir dir;
     QString chosen = dir.filePath("analogsettings.ini");
