@@ -121,6 +121,8 @@ QString stateLine(const VirtualWheelBase &wheelBase)
         parts << QStringLiteral("raw analog mode");
     if (wheelBase.accessDenied())
         parts << QStringLiteral("no permission");
+    if (wheelBase.pluggedIn() && !wheelBase.isAnswering())
+        parts << QStringLiteral("not answering");
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
@@ -370,10 +372,21 @@ QWidget *SimControlWindow::createUsbGroup()
     connect(accessDeniedCheckBox, &QCheckBox::toggled, this,
             [this](bool denied) { wheelBase.setAccessDenied(denied); });
 
+    silentCheckBox = new QCheckBox(tr("Not answering"));
+    silentCheckBox->setObjectName(QStringLiteral("silentCheckBox"));
+    silentCheckBox->setToolTip(
+        tr("As a hung firmware or a USB hub browning out: the wheel base stays on USB and "
+           "opens, but answers no request until this is unticked."));
+    connect(silentCheckBox, &QCheckBox::toggled, this, [this](bool silent) {
+        wheelBase.setAnswering(!silent);
+        refresh();
+    });
+
     auto *group = new QGroupBox(tr("USB"));
     auto *layout = new QHBoxLayout(group);
     layout->addWidget(plugButton);
     layout->addWidget(accessDeniedCheckBox);
+    layout->addWidget(silentCheckBox);
     layout->addStretch();
     return group;
 }
@@ -452,6 +465,7 @@ void SimControlWindow::refresh()
     if (plugButton->text() != plugButtonText(wheelBase.pluggedIn()))
         plugButton->setText(plugButtonText(wheelBase.pluggedIn()));
     showChecked(accessDeniedCheckBox, wheelBase.accessDenied());
+    showChecked(silentCheckBox, !wheelBase.isAnswering());
     firmwarePanel->refresh();
     showText(stateLabel, stateLine(wheelBase));
 }

@@ -80,6 +80,7 @@ private:
 
     QPushButton *plugButton = nullptr;
     QCheckBox *accessDeniedCheckBox = nullptr;
+    QCheckBox *silentCheckBox = nullptr;
     QLineEdit *pretendGameEdit = nullptr;
     QPushButton *pretendGameButton = nullptr;
     QLabel *stateLabel = nullptr;

@@ -185,6 +185,7 @@ public:
 
     // --- faults --------------------------------------------------------------
     void setAnswering(bool answers) { answering = answers; }       // no answer at all
+    bool isAnswering() const { return answering; }                 // as set above
     void setReplyLatencyMs(int ms) { replyLatencyMs = ms; }        // late answer
     void answerNextWithStaleReply() { staleAnswerPending = true; } // the previous reply again
     // The reply after `repliesToSkip` more replies carries a wrong reply code.

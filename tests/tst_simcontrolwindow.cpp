@@ -3,6 +3,7 @@
 #include "motorsetupgroup.h"
 #include "simcontrolwindow.h"
 #include "simfixture.h"
+#include "status.h"
 #include "windowplacement.h"
 
 #include <QCheckBox>
@@ -186,6 +187,16 @@ void SimControlWindowTest::buttonsAndUsbReachTheModel()
     QCOMPARE(lastOpenFailure(), OpenFailure::NoAccess);
     denied->click();
     QVERIFY(openDevice());
+
+    // Not answering: it still opens, but no request gets a reply.
+    auto *silent = child<QCheckBox>(window, "silentCheckBox");
+    silent->click();
+    QVERIFY(openDevice());
+    QVERIFY(!askQuorvaneStatusNew());
+    QVERIFY(child<QLabel>(window, "stateLabel")->text().contains("not answering"));
+    silent->click();
+    QVERIFY(openDevice());
+    QVERIFY(askQuorvaneStatusNew());
 
     // Unplugged by someone else (the firmware update): the label follows.
     sim.wheelBase.unplug();
