@@ -194,7 +194,8 @@ void MotorWizardTest::pageOrderAndWhatIsSaved()
     QFETCH(bool, manualIndexing);
     QFETCH(QVector<int>, pages);
     WizardFixture f;
-    hardwareSettings.torqueConstant = 2340;
+    // The tool has no block yet; the page shows the device's.
+    f.sim.wheelBase.settings.working.hardware.torqueConstant = 2340;
     f.wizard.next();
     QCOMPARE(child<QDoubleSpinBox>(f.wizard.currentPage(), "torqueconstantdoubleSpinBox")->value(),
              2.34);
@@ -439,7 +440,22 @@ void MotorWizardTest::failedSaveKeepsTheUserOnTheLastCentrePage()
 void MotorWizardTest::statusLoopOpensTheWizardForAWheelBaseThatNeedsSetUp()
 {
     WindowFixture f;
+    // Settings of this wheel base's own, none of them the factory's.
+    for (HardwareSettings *hardware :
+         {&f.sim.wheelBase.settings.working.hardware, &f.sim.wheelBase.settings.flash.hardware}) {
+        hardware->encoderCpr = 16384;
+        hardware->centeringSpringStrength = 37;
+        hardware->centeringSpringEnabled = 1;
+        hardware->bumpstopEnabled = 1;
+        hardware->bumpstopDamping = 21;
+        hardware->bumpstopRampRange = 12;
+        hardware->bumpstopMaxStrength = 88;
+        hardware->audibleBeeps = 1;
+        hardware->maxMotorCurrentMa = 7300;
+        hardware->torqueConstantDivisor = 1000;
+    }
     f.sim.wheelBase.setNeedsMotorSetup(true);
+    const HardwareSettings before = f.sim.wheelBase.settings.flash.hardware;
     bool walked = false;
     whenShown<motorconfigwizard>([&](motorconfigwizard *wizard) {
         holdTimers(*wizard, f.hold);
@@ -455,6 +471,14 @@ void MotorWizardTest::statusLoopOpensTheWizardForAWheelBaseThatNeedsSetUp()
     QCOMPARE(int(flash.indexingMode), 2);
     QCOMPARE(int(flash.torqueConstant), 4500);
     QVERIFY(!f.sim.wheelBase.needsMotorSetup());
+    // Everything else the wheel base had is still there.
+    HardwareSettings expected = before;
+    expected.indexingMode = flash.indexingMode;
+    expected.torqueConstant = flash.torqueConstant;
+    const auto hex = [](const HardwareSettings &block) {
+        return QByteArray(reinterpret_cast<const char *>(&block), sizeof block).toHex(' ');
+    };
+    QCOMPARE(hex(flash), hex(expected));
 
     // After the save's pause the window reads everything and shows the new set-up.
     f.sim.clock.advance(kFlashDelayMs);

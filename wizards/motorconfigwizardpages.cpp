@@ -113,6 +113,7 @@ void motorconfigwizard_motorselect::initializePage()
         ui->existingconfigradioButton->setChecked(true);
     ui->drcfoldersLabel->setText(drcFoldersText(anyFound));
 
+    takeHardwareBlockForSetUp();
     ui->torqueconstantdoubleSpinBox->setValue(hardwareSettings.torqueConstant / 1000.0);
 }
 
