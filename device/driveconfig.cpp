@@ -5,6 +5,7 @@
 #include "devicelink.h"
 #include "toolpaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,9 +17,27 @@ QString userDriveConfigDir()
     return toolDataDir() + QStringLiteral("/drc");
 }
 
+namespace {
+bool demoDriveConfigsOffered = false;
+}
+
+QString demoDriveConfigDir()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../share/quorvane-config-demo"));
+}
+
+void setDemoDriveConfigsOffered(bool offered)
+{
+    demoDriveConfigsOffered = offered;
+}
+
 QStringList driveConfigDirs()
 {
-    return shippedDataDirs() << userDriveConfigDir();
+    QStringList dirs;
+    if (demoDriveConfigsOffered)
+        dirs << demoDriveConfigDir();
+    return dirs << shippedDataDirs() << userDriveConfigDir();
 }
 
 QVector<DriveConfigFile> listDriveConfigFiles(const QStringList &dirs)

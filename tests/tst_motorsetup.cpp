@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,6 +74,7 @@ private slots:
     void refusedFilesSendNothing();
     void lostConnectionStopsTheUpload();
     void listShowsDrcFilesInNameOrder();
+    void madeUpFileIsOfferedOnlyOnTheVirtualWheelBase();
     void announcedLengthMustMatch();
     void initialisationTakesItsTimeOrNeverCompletes();
     void indexIsFoundWhenTheWheelCrossesIt();
@@ -230,6 +232,24 @@ void MotorSetupTest::listShowsDrcFilesInNameOrder()
     // The user's copy stands for the shipped one of the same name.
     QCOMPARE(QFileInfo(files[1].path).canonicalFilePath(),
              QFileInfo(user.filePath("b.drc")).canonicalFilePath());
+}
+
+void MotorSetupTest::madeUpFileIsOfferedOnlyOnTheVirtualWheelBase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString madeUp = "demo-virtual-motor.drc";
+    QVERIFY(QFileInfo(demoDriveConfigDir() + "/" + madeUp).isFile());
+    const auto listed = [] {
+        QStringList names;
+        for (const DriveConfigFile &file : listDriveConfigFiles(driveConfigDirs()))
+            names << file.name;
+        return names;
+    };
+    QVERIFY2(!listed().contains(madeUp), qPrintable(driveConfigDirs().join(", ")));
+    setDemoDriveConfigsOffered(true);
+    const QStringList onVirtualWheelBase = listed();
+    setDemoDriveConfigsOffered(false);
+    QVERIFY(onVirtualWheelBase.contains(madeUp));
 }
 
 void MotorSetupTest::announcedLengthMustMatch()

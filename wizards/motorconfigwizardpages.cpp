@@ -59,6 +59,9 @@ QString drcFoldersText(bool anyFound)
         text += QStringLiteral(" No .drc files were found.");
     if (!shipped.isEmpty())
         text += QStringLiteral("<br>Program folder: %1").arg(nativeList(shipped));
+    if (driveConfigDirs().contains(demoDriveConfigDir()))
+        text += QStringLiteral("<br>Made up for the virtual wheel base: %1")
+                    .arg(nativeList({demoDriveConfigDir()}));
     text += QStringLiteral("<br>Put drive configuration files you received in:<br>%1")
                 .arg(nativeList({userDriveConfigDir()}));
     return text;
