@@ -369,10 +369,13 @@ void MotorWizardTest::indexPointPage()
              QString("Index point FOUND! Press <b>Next</b> to continue."));
     QVERIFY(f.wizard.button(QWizard::NextButton)->isEnabled());
 
-    // The device was held after initialisation; the last centre page lets it go on.
+    // The device was held after initialisation; the last centre page lets it
+    // go on, back in configuration mode until the set-up is saved.
     QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(0));
+    QCOMPARE(f.sim.wheelBase.reportedOperatingMode(), kPausedForWizardMode);
     f.wizard.next();
     QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(1));
+    QCOMPARE(f.sim.wheelBase.reportedOperatingMode(), kNeedsMotorSetupMode);
 }
 
 void MotorWizardTest::cancelOrCloseSendsAbortOnce_data()
