@@ -44,7 +44,8 @@ QVector<DriveConfigFile> listDriveConfigFiles(const QStringList &dirs)
 {
     QMap<QString, QString> pathByName;
     for (const QString &dir : dirs) {
-        const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::Readable);
+        // Unreadable files too: choosing one says why it cannot be sent.
+        const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files);
         for (const QFileInfo &entry : entries) {
             if (entry.suffix().compare(QLatin1String("drc"), Qt::CaseInsensitive) == 0)
                 pathByName.insert(entry.fileName(), entry.absoluteFilePath());

@@ -220,15 +220,18 @@ void MotorSetupTest::listShowsDrcFilesInNameOrder()
     for (const char *name : {"b.drc", "a.DRC", "notes.txt", "drc"})
         writeFile(shipped.filePath(name), "x");
     QVERIFY(QDir(shipped.path()).mkdir("folder.drc"));
-    for (const char *name : {"b.drc", "C.drc"})
+    for (const char *name : {"b.drc", "C.drc", "locked.drc"})
         writeFile(user.filePath(name), "y");
+    // Listed although it cannot be read, so choosing it tells the user why
+    // (shows only when the tests do not run as root).
+    QVERIFY(QFile::setPermissions(user.filePath("locked.drc"), {}));
 
     const QVector<DriveConfigFile> files =
         listDriveConfigFiles({shipped.path(), user.path(), shipped.filePath("does-not-exist")});
     QStringList names;
     for (const DriveConfigFile &file : files)
         names << file.name;
-    QCOMPARE(names, QStringList({"a.DRC", "b.drc", "C.drc"}));
+    QCOMPARE(names, QStringList({"a.DRC", "b.drc", "C.drc", "locked.drc"}));
     // The user's copy stands for the shipped one of the same name.
     QCOMPARE(QFileInfo(files[1].path).canonicalFilePath(),
              QFileInfo(user.filePath("b.drc")).canonicalFilePath());
