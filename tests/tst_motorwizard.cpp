@@ -164,6 +164,7 @@ private slots:
     void cancelOrCloseSendsAbortOnce_data();
     void cancelOrCloseSendsAbortOnce();
     void leavingInitialisationBackwards();
+    void failedSaveKeepsTheUserOnTheLastCentrePage_data();
     void failedSaveKeepsTheUserOnTheLastCentrePage();
     void statusLoopOpensTheWizardForAWheelBaseThatNeedsSetUp();
     void hardwareTabButtonOpensTheWizardAndHoldsAutoApply();
@@ -424,18 +425,33 @@ void MotorWizardTest::leavingInitialisationBackwards()
     QCOMPARE(g.sent(Command::MotorWizardStep31), size_t(0));
 }
 
+void MotorWizardTest::failedSaveKeepsTheUserOnTheLastCentrePage_data()
+{
+    QTest::addColumn<bool>("answering");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("connection lost")
+        << false << "The settings could not be saved: the connection to Quorvane was lost.";
+    QTest::newRow("hardware block refused")
+        << true << "The wheel base's hardware settings could not be read.";
+}
+
 void MotorWizardTest::failedSaveKeepsTheUserOnTheLastCentrePage()
 {
+    QFETCH(bool, answering);
+    QFETCH(QString, said);
     WizardFixture f;
     f.goTo(Page::InitResultPage);
     pollUntilInitialised(f.wizard, f.sim);
     f.wizard.next();
     QCOMPARE(f.wizard.currentId(), int(Page::SetCenterAfterInitPage));
-    f.sim.wheelBase.setAnswering(false);
+    f.sim.wheelBase.setAnswering(answering);
+    f.sim.wheelBase.settings.working.hardware.indexingMode = 0; // not set up after all
     f.wizard.next();
     QCOMPARE(f.wizard.currentId(), int(Page::SetCenterAfterInitPage));
+    QCOMPARE(labelText(f.wizard, Page::SetCenterAfterInitPage, "processingLabel"), said);
     QCOMPARE(labelStyle(f.wizard, Page::SetCenterAfterInitPage, "processingLabel"),
              QString("QLabel { color: red;}"));
+    QCOMPARE(connected, answering);
     QCOMPARE(f.sent(Command::SaveToFlash), size_t(0));
     QVERIFY(!f.wizard.state.finished);
 }

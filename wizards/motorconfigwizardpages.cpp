@@ -407,10 +407,13 @@ bool motorconfigwizard_setcenter_afterinit::validatePage()
     setStyledText(ui->processingLabel, QStringLiteral("Processing..."), kBlue);
     ui->processingLabel->repaint();
     if (!finishMotorSetup(state.torqueConstant, state.manualIndexing)) {
-        setStyledText(
-            ui->processingLabel,
-            QStringLiteral("The settings could not be saved: the connection to Quorvane was lost."),
-            kRed);
+        // Every step but a refused hardware block drops the connection.
+        setStyledText(ui->processingLabel,
+                      connected ? QStringLiteral("The wheel base's hardware settings could not be "
+                                                 "read.")
+                                : QStringLiteral("The settings could not be saved: the connection "
+                                                 "to Quorvane was lost."),
+                      kRed);
         return false;
     }
     return true;
