@@ -292,9 +292,12 @@ void MotorWizardTest::closingDuringTheUploadWaitsForIt()
     f.wizard.next();
     f.sim.wheelBase.setOnReportReceived(nullptr);
     QCOMPARE(f.wizard.currentId(), int(Page::InitResultPage));
-    QVERIFY(f.wizard.isVisible());
     QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(0));
     QCOMPARE(f.sim.wheelBase.motor.driveConfiguration.size(), 200);
+
+    // Then it closes as on Cancel.
+    QTRY_VERIFY(!f.wizard.isVisible());
+    QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(1));
 }
 
 void MotorWizardTest::initialisationResult()
