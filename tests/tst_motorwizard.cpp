@@ -197,7 +197,9 @@ void MotorWizardTest::pageOrderAndWhatIsSaved()
     WizardFixture f;
     // The tool has no block yet; the page shows the device's.
     f.sim.wheelBase.settings.working.hardware.torqueConstant = 2340;
+    QVERIFY(!QFileInfo::exists(userDriveConfigDir()));
     f.wizard.next();
+    QVERIFY(QFileInfo(userDriveConfigDir()).isDir()); // for the user to put a file in
     QCOMPARE(child<QDoubleSpinBox>(f.wizard.currentPage(), "torqueconstantdoubleSpinBox")->value(),
              2.34);
     f.wizard.back();

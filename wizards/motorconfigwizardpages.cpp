@@ -104,6 +104,8 @@ motorconfigwizard_motorselect::~motorconfigwizard_motorselect()
 
 void motorconfigwizard_motorselect::initializePage()
 {
+    // There to open and drop a file in, as the page tells the user.
+    QDir().mkpath(userDriveConfigDir());
     // Looked up on every visit: the user may have just put a file in place.
     const QVector<DriveConfigFile> files = listDriveConfigFiles(driveConfigDirs());
     ui->drcfilecomboBox->clear();
