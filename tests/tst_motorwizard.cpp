@@ -310,6 +310,7 @@ void MotorWizardTest::initialisationResult()
     f.goTo(Page::InitResultPage);
     auto *page = initPage(f.wizard);
     QVERIFY(child<QTimer>(page, "initPollTimer")->isActive());
+    QCOMPARE(child<QTimer>(page, "initPollTimer")->interval(), 5000);
     QVERIFY(!f.wizard.button(QWizard::NextButton)->isEnabled());
 
     // Polls every 5 s: blue up to 30 s, red from 35 s on.
@@ -359,6 +360,8 @@ void MotorWizardTest::indexPointPage()
     f.wizard.next();
     QCOMPARE(f.wizard.currentId(), int(Page::WaitIndexPointPage));
     auto *page = indexPage(f.wizard);
+    QVERIFY(child<QTimer>(page, "indexPollTimer")->isActive());
+    QCOMPARE(child<QTimer>(page, "indexPollTimer")->interval(), 1000);
 
     f.sim.wheelBase.turnWheelTo(0);
     f.sim.clock.advance(page->kPollMs);
@@ -374,6 +377,7 @@ void MotorWizardTest::indexPointPage()
     QCOMPARE(labelText(f.wizard, Page::WaitIndexPointPage, "indexresultLabel"),
              QString("Index point FOUND! Press <b>Next</b> to continue."));
     QVERIFY(f.wizard.button(QWizard::NextButton)->isEnabled());
+    QVERIFY(!child<QTimer>(page, "indexPollTimer")->isActive());
 
     // The device was held after initialisation; the last centre page lets it
     // go on, back in configuration mode until the set-up is saved.
