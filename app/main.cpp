@@ -2,6 +2,7 @@
 #include "demoimage.h"
 #include "devicedata.h"
 #include "devicelink.h"
+#include "driveconfig.h"
 #include "flashfile.h"
 #include "hidapiport.h"
 #include "launchoptions.h"
@@ -109,6 +110,7 @@ int main(int argc, char *argv[])
         wheelBase->keepFlashIn(flashPath);
         wheelBase->keepProgramIn(VirtualWheelBase::programFileFor(flashPath));
         port = std::make_unique<SimHidPort>(*wheelBase);
+        setDemoDriveConfigsOffered(true);
     } else {
         port = std::make_unique<HidapiPort>();
     }

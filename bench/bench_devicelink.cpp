@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "devicelink.h"
+#include "driveconfig.h"
 #include "eventlog.h"
 #include "profiletransfer.h"
 #include "simhidport.h"
@@ -122,8 +123,9 @@ void wheelReadFrame(benchmark::State &state)
     }
 }
 // The waits the protocol prescribes (25 ms between profile halves, 20 ms
-// between event pages) run on the virtual clock: the time measured is ours,
-// the prescribed wait is reported beside it as protocol_wait_ms.
+// between event pages, 10 ms between drive configuration chunks and 200 ms
+// for the drive's restart) run on the virtual clock: the time measured is
+// ours, the prescribed wait is reported beside it as protocol_wait_ms.
 template <typename Transfer>
 void measureWithProtocolWaits(benchmark::State &state, Transfer transfer)
 {
@@ -150,6 +152,15 @@ void eventLogDownload(benchmark::State &state)
     measureWithProtocolWaits(state, [&] { return downloadEventLog(ring); });
 }
 
+// A drive configuration file of state.range(0) bytes: the smallest that
+// takes two chunks, and the largest the device takes.
+void driveConfigUpload(benchmark::State &state)
+{
+    const QByteArray data(int(state.range(0)), 'd');
+    measureWithProtocolWaits(state, [&] { return uploadDriveConfig(data); });
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+
 void eventLogDecode(benchmark::State &state)
 {
     EventRing ring;
@@ -166,6 +177,7 @@ void eventLogDecode(benchmark::State &state)
 BENCHMARK(profileRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(eventLogDownload)->Unit(benchmark::kMicrosecond);
 BENCHMARK(eventLogDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(driveConfigUpload)->Arg(56)->Arg(kMaxDriveConfigBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(statusRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(statusRoundTripAt2msLatency)->Unit(benchmark::kMicrosecond);
 BENCHMARK(statusExchangeModelOnly)->Unit(benchmark::kMicrosecond);

@@ -33,6 +33,17 @@ QString stageText(const VirtualWheelBase &wheelBase)
     }
     return QString();
 }
+
+QString indexText(const VirtualWheelBase &wheelBase)
+{
+    if (wheelBase.firmware.indexPointFound)
+        return QObject::tr("passed");
+    if (!wheelBase.motor.indexSearching)
+        return QObject::tr("not passed");
+    // Towards the index from the side the wheel was on at initialisation.
+    return wheelBase.motor.indexSide ? QObject::tr("not passed (turn the wheel left)")
+                                     : QObject::tr("not passed (turn the wheel right)");
+}
 } // namespace
 
 MotorSetupGroup::MotorSetupGroup(VirtualWheelBase &wheelBase, QWidget *parent)
@@ -81,12 +92,10 @@ void MotorSetupGroup::refresh()
         const QSignalBlocker blocker(failInitialisationCheckBox);
         failInitialisationCheckBox->setChecked(wheelBase.motor.failInitialisation);
     }
-    const QString text =
-        tr("Motor: %1\nDrive configuration bytes received: %2\nEncoder index: %3")
-            .arg(stageText(wheelBase))
-            .arg(wheelBase.firmware.drcBytesReceived)
-            .arg(wheelBase.firmware.indexPointFound ? tr("passed")
-                                                    : tr("not passed (turn the wheel right)"));
+    const QString text = tr("Motor: %1\nDrive configuration bytes received: %2\nEncoder index: %3")
+                             .arg(stageText(wheelBase))
+                             .arg(wheelBase.firmware.drcBytesReceived)
+                             .arg(indexText(wheelBase));
     if (motorStateLabel->text() != text)
         motorStateLabel->setText(text);
 }

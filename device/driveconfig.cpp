@@ -5,6 +5,7 @@
 #include "devicelink.h"
 #include "toolpaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,16 +17,35 @@ QString userDriveConfigDir()
     return toolDataDir() + QStringLiteral("/drc");
 }
 
+namespace {
+bool demoDriveConfigsOffered = false;
+}
+
+QString demoDriveConfigDir()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../share/quorvane-config-demo"));
+}
+
+void setDemoDriveConfigsOffered(bool offered)
+{
+    demoDriveConfigsOffered = offered;
+}
+
 QStringList driveConfigDirs()
 {
-    return shippedDataDirs() << userDriveConfigDir();
+    QStringList dirs;
+    if (demoDriveConfigsOffered)
+        dirs << demoDriveConfigDir();
+    return dirs << shippedDataDirs() << userDriveConfigDir();
 }
 
 QVector<DriveConfigFile> listDriveConfigFiles(const QStringList &dirs)
 {
     QMap<QString, QString> pathByName;
     for (const QString &dir : dirs) {
-        const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::Readable);
+        // Unreadable files too: choosing one says why it cannot be sent.
+        const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files);
         for (const QFileInfo &entry : entries) {
             if (entry.suffix().compare(QLatin1String("drc"), Qt::CaseInsensitive) == 0)
                 pathByName.insert(entry.fileName(), entry.absoluteFilePath());

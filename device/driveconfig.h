@@ -17,9 +17,16 @@ struct DriveConfigFile
 };
 
 // Where drive configuration files are looked for: the shipped ones, then the
-// user's own folder (the tool's data folder, "drc").
+// user's own folder (the tool's data folder, "drc"); while the virtual wheel
+// base stands in for the device, first the build tree's made-up ones.
 QStringList driveConfigDirs();
 QString userDriveConfigDir();
+
+// The build tree's made-up drive configurations, for trying the wizard on the
+// virtual wheel base. Never offered for a real drive: they are listed only
+// after setDemoDriveConfigsOffered(true).
+QString demoDriveConfigDir();
+void setDemoDriveConfigsOffered(bool offered);
 
 // The .drc files in `dirs`, in name order. A name found in a later folder
 // stands for the one in an earlier folder, so a user's copy wins.

@@ -16,6 +16,20 @@ uint16_t torqueConstantField(double torqueConstant)
     return uint16_t(std::min(std::floor(thousandths + 0.5), 65535.0));
 }
 
+bool takeHardwareBlockForSetUp()
+{
+    const uint8_t mode = hardwareSettings.indexingMode;
+    if (mode == kIndexingFromInitialisation || mode == kIndexingFromIndexPoint)
+        return true;
+    if (getHardwareData())
+        return true;
+    // Any other refusal drops the connection.
+    if (!connected)
+        return false;
+    hardwareSettings = lastReceivedHardwareSettings;
+    return true;
+}
+
 void applyMotorChoices(HardwareSettings &hardware, double torqueConstant, bool manualIndexing)
 {
     if (torqueConstant * 1000.0 >= 0.0)

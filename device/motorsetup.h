@@ -21,6 +21,13 @@ constexpr double kMaxTorqueConstant = 10.0;
 // rounded half up. Values that do not fit are held at the field's limits.
 uint16_t torqueConstantField(double torqueConstant);
 
+// The hardware block the wizard starts from and sends back on its way. The
+// status loop opens the wizard for a wheel base that needs its set-up before
+// any hardware read, and the device's block is refused then for its indexing
+// mode: such a block is taken as it came, so the device gets its own
+// settings back instead of zeros. False when there is no block to take.
+bool takeHardwareBlockForSetUp();
+
 // Writes the wizard's choices into a hardware block.
 void applyMotorChoices(HardwareSettings &hardware, double torqueConstant, bool manualIndexing);
 

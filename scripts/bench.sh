@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds optimised and prints the benchmark figures: the device link's own
 # cost per request and the CPU time of a status round trip to a device that
-# answers in 2 ms, one frame of the wheel display and the repaint cost of an
-# unchanged status pass, the profile file and the long profile sequences, one
-# poll of the game watcher with 500 processes, and the program's start-up
-# time, idle CPU share and memory, operational on the virtual wheel base and
-# with no device, off screen and under Xvfb (IDLE_SECONDS each, 30 s).
+# answers in 2 ms, the drive configuration upload, one frame of the wheel
+# display and the repaint cost of an unchanged status pass, the profile file
+# and the long profile sequences, one poll of the game watcher with 500
+# processes, and the program's start-up time, idle CPU share and memory,
+# operational on the virtual wheel base and with no device, off screen and
+# under Xvfb (IDLE_SECONDS each, 30 s).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" xvfb xauth

@@ -203,7 +203,9 @@ void VirtualWheelBase::handleMotorSetupCommand(const OutputReport &report)
         break;
     case Command::MotorWizardAbort:
         if (motor.stage == Stage::Initialised) {
+            // The hold after initialisation ends; configuration goes on.
             motor.stage = Stage::Released;
+            setOperatingMode(kNeedsMotorSetupMode);
         } else if (motor.stage != Stage::Idle) {
             // Interrupted: the set-up stays due.
             motor.stage = Stage::Idle;

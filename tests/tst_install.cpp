@@ -75,9 +75,12 @@ void InstallTest::programsAndSharedFiles()
     }
     QVERIFY(QFileInfo(at("share/quorvane-config/VERSION")).isFile());
     // The made-up drive configuration is for trying the build, never for a real drive.
-    const QString demoDrc = QStringLiteral("share/quorvane-config/demo-virtual-motor.drc");
+    const QString demoDrc = QStringLiteral("share/quorvane-config-demo/demo-virtual-motor.drc");
     QVERIFY(QFileInfo(QStringLiteral(QUORVANE_BUILD_DIR "/") + demoDrc).isFile());
     QVERIFY(!QFileInfo::exists(at(demoDrc)));
+    const QString besideShipped = QStringLiteral("share/quorvane-config/demo-virtual-motor.drc");
+    QVERIFY(!QFileInfo::exists(QStringLiteral(QUORVANE_BUILD_DIR "/") + besideShipped));
+    QVERIFY(!QFileInfo::exists(at(besideShipped)));
     for (int size : {48, 64, 128, 256}) {
         QImageReader icon(
             at(QStringLiteral("share/icons/hicolor/%1x%1/apps/quorvane-config.png").arg(size)));

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,6 +74,7 @@ private slots:
     void refusedFilesSendNothing();
     void lostConnectionStopsTheUpload();
     void listShowsDrcFilesInNameOrder();
+    void madeUpFileIsOfferedOnlyOnTheVirtualWheelBase();
     void announcedLengthMustMatch();
     void initialisationTakesItsTimeOrNeverCompletes();
     void indexIsFoundWhenTheWheelCrossesIt();
@@ -218,18 +220,39 @@ void MotorSetupTest::listShowsDrcFilesInNameOrder()
     for (const char *name : {"b.drc", "a.DRC", "notes.txt", "drc"})
         writeFile(shipped.filePath(name), "x");
     QVERIFY(QDir(shipped.path()).mkdir("folder.drc"));
-    for (const char *name : {"b.drc", "C.drc"})
+    for (const char *name : {"b.drc", "C.drc", "locked.drc"})
         writeFile(user.filePath(name), "y");
+    // Listed although it cannot be read, so choosing it tells the user why
+    // (shows only when the tests do not run as root).
+    QVERIFY(QFile::setPermissions(user.filePath("locked.drc"), {}));
 
     const QVector<DriveConfigFile> files =
         listDriveConfigFiles({shipped.path(), user.path(), shipped.filePath("does-not-exist")});
     QStringList names;
     for (const DriveConfigFile &file : files)
         names << file.name;
-    QCOMPARE(names, QStringList({"a.DRC", "b.drc", "C.drc"}));
+    QCOMPARE(names, QStringList({"a.DRC", "b.drc", "C.drc", "locked.drc"}));
     // The user's copy stands for the shipped one of the same name.
     QCOMPARE(QFileInfo(files[1].path).canonicalFilePath(),
              QFileInfo(user.filePath("b.drc")).canonicalFilePath());
+}
+
+void MotorSetupTest::madeUpFileIsOfferedOnlyOnTheVirtualWheelBase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString madeUp = "demo-virtual-motor.drc";
+    QVERIFY(QFileInfo(demoDriveConfigDir() + "/" + madeUp).isFile());
+    const auto listed = [] {
+        QStringList names;
+        for (const DriveConfigFile &file : listDriveConfigFiles(driveConfigDirs()))
+            names << file.name;
+        return names;
+    };
+    QVERIFY2(!listed().contains(madeUp), qPrintable(driveConfigDirs().join(", ")));
+    setDemoDriveConfigsOffered(true);
+    const QStringList onVirtualWheelBase = listed();
+    setDemoDriveConfigsOffered(false);
+    QVERIFY(onVirtualWheelBase.contains(madeUp));
 }
 
 void MotorSetupTest::announcedLengthMustMatch()

@@ -164,6 +164,7 @@ private slots:
     void cancelOrCloseSendsAbortOnce_data();
     void cancelOrCloseSendsAbortOnce();
     void leavingInitialisationBackwards();
+    void failedSaveKeepsTheUserOnTheLastCentrePage_data();
     void failedSaveKeepsTheUserOnTheLastCentrePage();
     void statusLoopOpensTheWizardForAWheelBaseThatNeedsSetUp();
     void hardwareTabButtonOpensTheWizardAndHoldsAutoApply();
@@ -194,8 +195,11 @@ void MotorWizardTest::pageOrderAndWhatIsSaved()
     QFETCH(bool, manualIndexing);
     QFETCH(QVector<int>, pages);
     WizardFixture f;
-    hardwareSettings.torqueConstant = 2340;
+    // The tool has no block yet; the page shows the device's.
+    f.sim.wheelBase.settings.working.hardware.torqueConstant = 2340;
+    QVERIFY(!QFileInfo::exists(userDriveConfigDir()));
     f.wizard.next();
+    QVERIFY(QFileInfo(userDriveConfigDir()).isDir()); // for the user to put a file in
     QCOMPARE(child<QDoubleSpinBox>(f.wizard.currentPage(), "torqueconstantdoubleSpinBox")->value(),
              2.34);
     f.wizard.back();
@@ -290,9 +294,12 @@ void MotorWizardTest::closingDuringTheUploadWaitsForIt()
     f.wizard.next();
     f.sim.wheelBase.setOnReportReceived(nullptr);
     QCOMPARE(f.wizard.currentId(), int(Page::InitResultPage));
-    QVERIFY(f.wizard.isVisible());
     QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(0));
     QCOMPARE(f.sim.wheelBase.motor.driveConfiguration.size(), 200);
+
+    // Then it closes as on Cancel.
+    QTRY_VERIFY(!f.wizard.isVisible());
+    QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(1));
 }
 
 void MotorWizardTest::initialisationResult()
@@ -303,6 +310,7 @@ void MotorWizardTest::initialisationResult()
     f.goTo(Page::InitResultPage);
     auto *page = initPage(f.wizard);
     QVERIFY(child<QTimer>(page, "initPollTimer")->isActive());
+    QCOMPARE(child<QTimer>(page, "initPollTimer")->interval(), 5000);
     QVERIFY(!f.wizard.button(QWizard::NextButton)->isEnabled());
 
     // Polls every 5 s: blue up to 30 s, red from 35 s on.
@@ -352,6 +360,8 @@ void MotorWizardTest::indexPointPage()
     f.wizard.next();
     QCOMPARE(f.wizard.currentId(), int(Page::WaitIndexPointPage));
     auto *page = indexPage(f.wizard);
+    QVERIFY(child<QTimer>(page, "indexPollTimer")->isActive());
+    QCOMPARE(child<QTimer>(page, "indexPollTimer")->interval(), 1000);
 
     f.sim.wheelBase.turnWheelTo(0);
     f.sim.clock.advance(page->kPollMs);
@@ -367,11 +377,15 @@ void MotorWizardTest::indexPointPage()
     QCOMPARE(labelText(f.wizard, Page::WaitIndexPointPage, "indexresultLabel"),
              QString("Index point FOUND! Press <b>Next</b> to continue."));
     QVERIFY(f.wizard.button(QWizard::NextButton)->isEnabled());
+    QVERIFY(!child<QTimer>(page, "indexPollTimer")->isActive());
 
-    // The device was held after initialisation; the last centre page lets it go on.
+    // The device was held after initialisation; the last centre page lets it
+    // go on, back in configuration mode until the set-up is saved.
     QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(0));
+    QCOMPARE(f.sim.wheelBase.reportedOperatingMode(), kPausedForWizardMode);
     f.wizard.next();
     QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(1));
+    QCOMPARE(f.sim.wheelBase.reportedOperatingMode(), kNeedsMotorSetupMode);
 }
 
 void MotorWizardTest::cancelOrCloseSendsAbortOnce_data()
@@ -420,18 +434,33 @@ void MotorWizardTest::leavingInitialisationBackwards()
     QCOMPARE(g.sent(Command::MotorWizardStep31), size_t(0));
 }
 
+void MotorWizardTest::failedSaveKeepsTheUserOnTheLastCentrePage_data()
+{
+    QTest::addColumn<bool>("answering");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("connection lost")
+        << false << "The settings could not be saved: the connection to Quorvane was lost.";
+    QTest::newRow("hardware block refused")
+        << true << "The wheel base's hardware settings could not be read.";
+}
+
 void MotorWizardTest::failedSaveKeepsTheUserOnTheLastCentrePage()
 {
+    QFETCH(bool, answering);
+    QFETCH(QString, said);
     WizardFixture f;
     f.goTo(Page::InitResultPage);
     pollUntilInitialised(f.wizard, f.sim);
     f.wizard.next();
     QCOMPARE(f.wizard.currentId(), int(Page::SetCenterAfterInitPage));
-    f.sim.wheelBase.setAnswering(false);
+    f.sim.wheelBase.setAnswering(answering);
+    f.sim.wheelBase.settings.working.hardware.indexingMode = 0; // not set up after all
     f.wizard.next();
     QCOMPARE(f.wizard.currentId(), int(Page::SetCenterAfterInitPage));
+    QCOMPARE(labelText(f.wizard, Page::SetCenterAfterInitPage, "processingLabel"), said);
     QCOMPARE(labelStyle(f.wizard, Page::SetCenterAfterInitPage, "processingLabel"),
              QString("QLabel { color: red;}"));
+    QCOMPARE(connected, answering);
     QCOMPARE(f.sent(Command::SaveToFlash), size_t(0));
     QVERIFY(!f.wizard.state.finished);
 }
@@ -439,7 +468,22 @@ void MotorWizardTest::failedSaveKeepsTheUserOnTheLastCentrePage()
 void MotorWizardTest::statusLoopOpensTheWizardForAWheelBaseThatNeedsSetUp()
 {
     WindowFixture f;
+    // Settings of this wheel base's own, none of them the factory's.
+    for (HardwareSettings *hardware :
+         {&f.sim.wheelBase.settings.working.hardware, &f.sim.wheelBase.settings.flash.hardware}) {
+        hardware->encoderCpr = 16384;
+        hardware->centeringSpringStrength = 37;
+        hardware->centeringSpringEnabled = 1;
+        hardware->bumpstopEnabled = 1;
+        hardware->bumpstopDamping = 21;
+        hardware->bumpstopRampRange = 12;
+        hardware->bumpstopMaxStrength = 88;
+        hardware->audibleBeeps = 1;
+        hardware->maxMotorCurrentMa = 7300;
+        hardware->torqueConstantDivisor = 1000;
+    }
     f.sim.wheelBase.setNeedsMotorSetup(true);
+    const HardwareSettings before = f.sim.wheelBase.settings.flash.hardware;
     bool walked = false;
     whenShown<motorconfigwizard>([&](motorconfigwizard *wizard) {
         holdTimers(*wizard, f.hold);
@@ -455,6 +499,14 @@ void MotorWizardTest::statusLoopOpensTheWizardForAWheelBaseThatNeedsSetUp()
     QCOMPARE(int(flash.indexingMode), 2);
     QCOMPARE(int(flash.torqueConstant), 4500);
     QVERIFY(!f.sim.wheelBase.needsMotorSetup());
+    // Everything else the wheel base had is still there.
+    HardwareSettings expected = before;
+    expected.indexingMode = flash.indexingMode;
+    expected.torqueConstant = flash.torqueConstant;
+    const auto hex = [](const HardwareSettings &block) {
+        return QByteArray(reinterpret_cast<const char *>(&block), sizeof block).toHex(' ');
+    };
+    QCOMPARE(hex(flash), hex(expected));
 
     // After the save's pause the window reads everything and shows the new set-up.
     f.sim.clock.advance(kFlashDelayMs);

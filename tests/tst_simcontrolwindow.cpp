@@ -453,6 +453,19 @@ void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()
     child<MotorSetupGroup>(window, "motorSetupGroup")->refresh();
     QVERIFY(!needsSetUp->isChecked());
     QVERIFY(child<QLabel>(window, "motorStateLabel")->text().contains("set up"));
+
+    // The hint points towards the index from where initialisation found the wheel.
+    const QVector<QPair<int, QString>> hints = {{32767, "turn the wheel right"},
+                                                {65535, "turn the wheel left"}};
+    for (const auto &[start, hint] : hints) {
+        slider->setValue(start);
+        QVERIFY(sendCommand(Command::MotorWizardStep36));
+        QVERIFY(setHardwareData());
+        sim.clock.advance(sim.wheelBase.motor.initialisationMs);
+        child<MotorSetupGroup>(window, "motorSetupGroup")->refresh();
+        const QString shown = child<QLabel>(window, "motorStateLabel")->text();
+        QVERIFY2(shown.contains(hint), qPrintable(shown));
+    }
 }
 
 void SimControlWindowTest::pretendGames()

@@ -4,6 +4,8 @@
 #include "motorconfigwizardpages.h"
 #include "ui_motorconfigwizard.h"
 
+#include <QTimer>
+
 motorconfigwizard::motorconfigwizard(QWidget *parent)
     : QWizard(parent), ui(new Ui::motorconfigwizard)
 {
@@ -28,8 +30,10 @@ motorconfigwizard::~motorconfigwizard()
 
 void motorconfigwizard::reject()
 {
-    if (busy)
+    if (busy) {
+        closeRequested = true;
         return;
+    }
     sendCommand(Command::MotorWizardAbort);
     QWizard::reject();
 }
@@ -43,6 +47,12 @@ motorconfigwizard::BusyScope::BusyScope(QWizard *wizard)
 
 motorconfigwizard::BusyScope::~BusyScope()
 {
-    if (wizard)
-        wizard->busy = false;
+    if (!wizard)
+        return;
+    wizard->busy = false;
+    // Once the page has moved on, not under it.
+    if (wizard->closeRequested) {
+        wizard->closeRequested = false;
+        QTimer::singleShot(0, wizard, &motorconfigwizard::reject);
+    }
 }

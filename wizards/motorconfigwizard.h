@@ -44,7 +44,8 @@ public:
 
     MotorWizardState state;
 
-    // Cancel and close tell the device the wizard is gone.
+    // Cancel and close tell the device the wizard is gone. Asked while a page
+    // runs a device sequence, it closes when the sequence ends.
     void reject() override;
 
     // Held while a page runs a device sequence that lets the window paint:
@@ -64,4 +65,5 @@ public:
 private:
     Ui::motorconfigwizard *ui;
     bool busy = false;
+    bool closeRequested = false; // while busy
 };

@@ -59,6 +59,9 @@ QString drcFoldersText(bool anyFound)
         text += QStringLiteral(" No .drc files were found.");
     if (!shipped.isEmpty())
         text += QStringLiteral("<br>Program folder: %1").arg(nativeList(shipped));
+    if (driveConfigDirs().contains(demoDriveConfigDir()))
+        text += QStringLiteral("<br>Made up for the virtual wheel base: %1")
+                    .arg(nativeList({demoDriveConfigDir()}));
     text += QStringLiteral("<br>Put drive configuration files you received in:<br>%1")
                 .arg(nativeList({userDriveConfigDir()}));
     return text;
@@ -101,6 +104,8 @@ motorconfigwizard_motorselect::~motorconfigwizard_motorselect()
 
 void motorconfigwizard_motorselect::initializePage()
 {
+    // There to open and drop a file in, as the page tells the user.
+    QDir().mkpath(userDriveConfigDir());
     // Looked up on every visit: the user may have just put a file in place.
     const QVector<DriveConfigFile> files = listDriveConfigFiles(driveConfigDirs());
     ui->drcfilecomboBox->clear();
@@ -113,6 +118,7 @@ void motorconfigwizard_motorselect::initializePage()
         ui->existingconfigradioButton->setChecked(true);
     ui->drcfoldersLabel->setText(drcFoldersText(anyFound));
 
+    takeHardwareBlockForSetUp();
     ui->torqueconstantdoubleSpinBox->setValue(hardwareSettings.torqueConstant / 1000.0);
 }
 
@@ -403,10 +409,13 @@ bool motorconfigwizard_setcenter_afterinit::validatePage()
     setStyledText(ui->processingLabel, QStringLiteral("Processing..."), kBlue);
     ui->processingLabel->repaint();
     if (!finishMotorSetup(state.torqueConstant, state.manualIndexing)) {
-        setStyledText(
-            ui->processingLabel,
-            QStringLiteral("The settings could not be saved: the connection to Quorvane was lost."),
-            kRed);
+        // Every step but a refused hardware block drops the connection.
+        setStyledText(ui->processingLabel,
+                      connected ? QStringLiteral("The wheel base's hardware settings could not be "
+                                                 "read.")
+                                : QStringLiteral("The settings could not be saved: the connection "
+                                                 "to Quorvane was lost."),
+                      kRed);
         return false;
     }
     return true;
