@@ -409,6 +409,8 @@ void MotorWizardTest::cancelOrCloseSendsAbortOnce()
         f.wizard.button(QWizard::CancelButton)->click();
     QVERIFY(!f.wizard.isVisible());
     QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(1));
+    // Closing takes the pages down without the steps of going back a page.
+    QCOMPARE(f.sent(Command::MotorWizardStep31), size_t(0));
     // Past the reset note the wheel base stays waiting for a set-up.
     QCOMPARE(f.sim.wheelBase.needsMotorSetup(), page >= Page::SetCenterPreInitPage);
     QCOMPARE(f.sim.wheelBase.reportedOperatingMode(),

@@ -35,6 +35,8 @@ void motorconfigwizard::reject()
         return;
     }
     sendCommand(Command::MotorWizardAbort);
+    // QWizard cleans up every visited page on the way out, as if going back.
+    state.closing = true;
     QWizard::reject();
 }
 

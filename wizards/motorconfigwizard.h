@@ -16,6 +16,7 @@ struct MotorWizardState
     bool manualIndexing = false; // centre from the encoder's index point
     double torqueConstant = 0.0; // 0: not known
     bool finished = false;       // the conclusion page was reached
+    bool closing = false;        // cancelled or closed: pages send nothing more
 };
 
 // Guides the user through choosing motor and encoder, initialising the

@@ -311,7 +311,7 @@ void motorconfigwizard_initresultquestion::pollStatus()
 void motorconfigwizard_initresultquestion::cleanupPage()
 {
     pollTimer->stop();
-    if (!state.finished)
+    if (!state.finished && !state.closing)
         sendCommand(Command::MotorWizardStep31);
 }
 
