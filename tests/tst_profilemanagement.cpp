@@ -376,6 +376,12 @@ void ProfileManagementTest::exportDeleteImport()
     ProfileRecord &drift = f.sim.wheelBase.settings.working.profiles[3];
     drift.dxfrictiongain = int8_t(200);
     drift.bumbstoprange = -40;
+    // The device's names are Latin-1, one byte a letter.
+    const char latin1Name[] = "Drift \xE0 la fran\xE7"
+                              "aise \xB1\xBD";
+    std::memset(drift.name, 0, sizeof drift.name);
+    std::memcpy(drift.name, latin1Name, sizeof latin1Name);
+    const QString driftName = QString::fromLatin1(latin1Name);
     const ProfileRecord original = drift;
     f.startUp();
 
@@ -388,6 +394,7 @@ void ProfileManagementTest::exportDeleteImport()
     f.window->loadSaveIndicatorTimeout();
     QCOMPARE(text(f, "importexportstatuslabel"), QString());
 
+    QCOMPARE(choiceNames(f).value(3), driftName);
     f.find<QComboBox>("selectprofilecomboBox")->setCurrentIndex(3);
     answer<profiledeleteconfirmdialog>(QDialogButtonBox::Yes);
     click(f, "deleteprofilepushbutton");
@@ -399,7 +406,7 @@ void ProfileManagementTest::exportDeleteImport()
              QStringList({"write 3", "count 4", "write 4", "count 5", "write 5", "count 6"}));
     QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles imported."));
     QCOMPARE(deviceNames(f),
-             QStringList({"Safe profile", "Road car", "GT3", "Road car", "GT3", "Drift"}));
+             QStringList({"Safe profile", "Road car", "GT3", "Road car", "GT3", driftName}));
     const ProfileRecord &back = f.sim.wheelBase.settings.working.profiles[5];
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(&back), sizeof back).toHex(),
              QByteArray(reinterpret_cast<const char *>(&original), sizeof original).toHex());
