@@ -121,6 +121,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void deleteMovesTheDefault_data();
     void deleteMovesTheDefault();
+    void deleteTakesOnlyTheProfileAskedAbout_data();
+    void deleteTakesOnlyTheProfileAskedAbout();
     void copyAndAddAppendAndActivate();
     void listLimitHoldsForAddCopyAndImport();
     void selectingActivatesOnlyAChange();
@@ -198,6 +200,41 @@ void ProfileManagementTest::deleteMovesTheDefault()
         QCOMPARE(f.find<QComboBox>("selectprofilecomboBox")->currentIndex(), 0);
         QVERIFY(!f.find<QWidget>("SteeringAngleSpinBox")->isEnabled());
     }
+}
+
+void ProfileManagementTest::deleteTakesOnlyTheProfileAskedAbout_data()
+{
+    QTest::addColumn<bool>("inTheTool");
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("switched by another program") << false << QStringList();
+    QTest::newRow("switched through the tool") << true << QStringList{"activate 1"};
+}
+
+void ProfileManagementTest::deleteTakesOnlyTheProfileAskedAbout()
+{
+    QFETCH(bool, inTheTool);
+    QFETCH(QStringList, commands);
+    WindowFixture f;
+    f.sim.wheelBase.settings.activate(2);
+    f.startUp();
+    f.sim.wheelBase.clearReceivedReports();
+
+    bool held = false;
+    whenShown<profiledeleteconfirmdialog>([&](profiledeleteconfirmdialog *dialog) {
+        held = !f.timer("statusTimer")->isActive(); // the game watcher waits too
+        if (inTheTool)
+            selectProfile(1);
+        else
+            f.sim.wheelBase.settings.activate(1); // as quorvane-cli select 1 would
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Yes)->click();
+    });
+    click(f, "deleteprofilepushbutton");
+    QCOMPARE(profileCommands(f), commands);
+    QCOMPARE(deviceNames(f), QStringList({"Safe profile", "Road car", "GT3", "Drift"}));
+    QVERIFY(held);
+    QCOMPARE(f.find<QComboBox>("selectprofilecomboBox")->currentIndex(), 1);
+    QCOMPARE(f.find<QLineEdit>("profilenamelineEdit")->text(), QString("Road car"));
+    QVERIFY(f.timer("statusTimer")->isActive());
 }
 
 void ProfileManagementTest::copyAndAddAppendAndActivate()
