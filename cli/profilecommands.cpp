@@ -181,7 +181,7 @@ int exportCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     QString error;
     if (!writeProfileFile(path, profiles, error)) {
         err << "quorvane-cli: profiles not exported: " << error << "\n";
-        return CliDeviceError;
+        return CliUsageError;
     }
     if (request.json)
         printJson(out, QJsonObject{{"exported", int(profiles.size())}, {"file", path}});

@@ -169,7 +169,7 @@ void ProfileCliTest::exportAndImport()
     QCOMPARE(uint8_t(sim.wheelBase.settings.working.profiles[6].dxdampinggain), uint8_t(200));
 
     result = run({"export", dir.filePath("exported.ini/below.ini")});
-    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QString());
     QVERIFY2(result.err.contains("below.ini"), qPrintable(result.err));
 }
