@@ -58,6 +58,22 @@ QStringList profileCommands(const WindowFixture &f)
     return lines;
 }
 
+// Milliseconds from each report with `code` (of a profile write, its second
+// half) to the next report the device received, or to now after the last.
+QVector<qint64> waitsAfter(WindowFixture &f, uint8_t code)
+{
+    const auto &reports = f.sim.wheelBase.receivedReports();
+    QVector<qint64> waits;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        if (reports[i].code() != code ||
+            (code == Command::SetProfileData && reports[i].bytes[4] != 1))
+            continue;
+        const qint64 next = i + 1 < reports.size() ? reports[i + 1].timeMs : f.sim.clock.nowMs();
+        waits << next - reports[i].timeMs;
+    }
+    return waits;
+}
+
 QStringList codesSent(const WindowFixture &f)
 {
     QStringList codes;
@@ -135,6 +151,8 @@ private slots:
     void oneImportAddsAtMost499();
     void fileDialogsStartAtTheLastFile();
     void driveConfigurationMode();
+    void configurationModeFollowsTheDevice_data();
+    void configurationModeFollowsTheDevice();
     void centreReset();
     void deviceKeepsItsListWithinTheCount();
 };
@@ -193,6 +211,8 @@ void ProfileManagementTest::deleteMovesTheDefault()
     click(f, "deleteprofilepushbutton");
     QVERIFY(asked);
     QCOMPARE(profileCommands(f), commands);
+    const int rewrites = int(commands.filter("write").size());
+    QCOMPARE(waitsAfter(f, Command::SetProfileData), QVector<qint64>(rewrites, 5));
     QCOMPARE(deviceNames(f), names);
     QCOMPARE(choiceNames(f), names);
     if (!commands.isEmpty()) {
@@ -314,6 +334,7 @@ void ProfileManagementTest::selectingActivatesOnlyAChange()
 
     choice->setCurrentIndex(3);
     QCOMPARE(profileCommands(f), QStringList({"activate 3"}));
+    QCOMPARE(waitsAfter(f, Command::ActivateProfile), QVector<qint64>{5});
     QCOMPARE(f.find<QSpinBox>("SteeringAngleSpinBox")->value(), 1080);
     QCOMPARE(f.find<QLineEdit>("profilenamelineEdit")->text(), QString("Drift"));
     QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString("Drift"));
@@ -396,6 +417,10 @@ void ProfileManagementTest::reorderMovesTheMarksWithTheProfiles()
     QCOMPARE(status, QString("Processing..."));
     QCOMPARE(profileCommands(f),
              QStringList({"write 1", "write 2", "write 3", "default 3", "activate 3"}));
+    // 50 ms after each profile, 10 more after each mark it carries.
+    QCOMPARE(waitsAfter(f, Command::SetProfileData), QVector<qint64>({50, 50, 0}));
+    QCOMPARE(waitsAfter(f, Command::SetDefaultProfile), QVector<qint64>{10});
+    QCOMPARE(waitsAfter(f, Command::ActivateProfile), QVector<qint64>{10 + 50});
     QCOMPARE(deviceNames(f), QStringList({"Safe profile", "GT3", "Drift", "Road car"}));
     QCOMPARE(f.sim.wheelBase.settings.activeProfile, uint16_t(3));
     QCOMPARE(f.sim.wheelBase.settings.working.defaultProfile, uint16_t(3));
@@ -441,6 +466,7 @@ void ProfileManagementTest::exportDeleteImport()
     f.window->importProfilesFrom(path);
     QCOMPARE(profileCommands(f),
              QStringList({"write 3", "count 4", "write 4", "count 5", "write 5", "count 6"}));
+    QCOMPARE(waitsAfter(f, Command::SetProfileCount), QVector<qint64>({10, 10, 10}));
     QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles imported."));
     QCOMPARE(deviceNames(f),
              QStringList({"Safe profile", "Road car", "GT3", "Road car", "GT3", driftName}));
@@ -590,6 +616,36 @@ void ProfileManagementTest::driveConfigurationMode()
     QVERIFY(codesSent(f).contains(QString::number(Command::RequestProfileData)));
     QVERIFY(codesSent(f).contains(QString::number(Command::RequestHardwareSettings)));
     QVERIFY(!reloadAllRequested);
+}
+
+void ProfileManagementTest::configurationModeFollowsTheDevice_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("configMode");
+    // The device changes mode by itself (the other tool, a restart of the drive).
+    QTest::newRow("operational, then the drive bus released") << 11 << 16 << true;
+    QTest::newRow("released, then operational again") << 16 << 11 << false;
+    QTest::newRow("released, then waiting for the drive") << 16 << 7 << true;
+    QTest::newRow("waiting for the drive, then operational") << 7 << 11 << false;
+}
+
+void ProfileManagementTest::configurationModeFollowsTheDevice()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, configMode);
+    WindowFixture f;
+    f.sim.wheelBase.setOperatingMode(from);
+    f.startUp();
+    auto *toggle = f.find<QPushButton>("wendelPushbutton");
+    QCOMPARE(f.window->kelvaConfigMode, from == 16);
+
+    f.sim.wheelBase.setOperatingMode(to);
+    f.passes(1);
+    QCOMPARE(f.window->kelvaConfigMode, configMode);
+    QCOMPARE(toggle->text(), configMode ? QString("Disable Kelva USB configuration")
+                                        : QString("Enable Kelva USB configuration"));
 }
 
 void ProfileManagementTest::centreReset()
