@@ -21,7 +21,6 @@ constexpr int kRewriteGapMs = 5;
 constexpr int kImportGapMs = 10;
 constexpr int kReorderMarkGapMs = 10;
 constexpr int kReorderGapMs = 50;
-constexpr int kSaveSettleMs = 500;
 
 ProfileAction sent(bool ok)
 {
@@ -243,9 +242,7 @@ std::vector<ProfileRecord> profilesForFile()
 ProfileAction saveToFlashAndWait()
 {
     const Stopwatch stopwatch(deviceClock());
-    const bool saved = saveSettingsToFlash();
-    deviceClock().sleepMs(kSaveSettleMs);
-    const bool confirmed = saved && sendCommand(Command::SetSettingsNotChanged);
+    const bool confirmed = saveSettingsAndMarkSaved();
     deviceClock().sleepMs(int(kFlashDelayMs - stopwatch.elapsedMs()));
     flashBusy = false;
     return sent(confirmed);
