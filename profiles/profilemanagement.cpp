@@ -45,6 +45,11 @@ bool profileListComplete()
     return !profileList.empty() && profileList.size() == deviceStatus.profileCount;
 }
 
+QString profilesText(int count)
+{
+    return count == 1 ? QStringLiteral("1 profile") : QStringLiteral("%1 profiles").arg(count);
+}
+
 ProfileAction addProfile(const ProfileRecord &record)
 {
     if (!connected)

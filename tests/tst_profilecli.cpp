@@ -172,6 +172,13 @@ void ProfileCliTest::exportAndImport()
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QString());
     QVERIFY2(result.err.contains("below.ini"), qPrintable(result.err));
+
+    const QString one = dir.filePath("one.ini");
+    QString error;
+    QVERIFY(writeProfileFile(one, {file.profiles[0]}, error));
+    result = run({"import", one});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QString("Imported 1 profile as 7 to 7.\n"));
 }
 
 void ProfileCliTest::deviceLostMidImport()

@@ -509,7 +509,7 @@ void ProfileManagementTest::fileOutcomes()
             f.sim.wheelBase.unplug();
     });
     f.window->importProfilesFrom(path);
-    QCOMPARE(label->text(), QString("Import stopped after 1 profiles: Quorvane lost."));
+    QCOMPARE(label->text(), QString("Import stopped after 1 profile: Quorvane lost."));
     QCOMPARE(label->styleSheet(), QString("QLabel {color: red;}"));
     QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
 }
