@@ -211,6 +211,10 @@ void ProfileCliTest::saveMakesItPermanent()
     const CliRun result = run({"save"});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QString("Settings saved to the wheel base's flash memory.\n"));
+    // The device takes the save in before it hears that nothing is unsaved.
+    QCOMPARE(sim.wheelBase.receivedWithCode(Command::SetSettingsNotChanged).front().timeMs -
+                 sim.wheelBase.receivedWithCode(Command::SaveToFlash).front().timeMs,
+             qint64(500));
     QVERIFY(!sim.wheelBase.settings.unsaved());
     QCOMPARE(sim.wheelBase.settings.flash.profileCount, uint16_t(5));
     QVERIFY(!flashBusy);
