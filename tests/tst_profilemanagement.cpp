@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -474,6 +475,8 @@ void ProfileManagementTest::exportDeleteImport()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(&back), sizeof back).toHex(),
              QByteArray(reinterpret_cast<const char *>(&original), sizeof original).toHex());
     QCOMPARE(choiceNames(f), deviceNames(f));
+    f.find<QTabWidget>("tabWidget")->setCurrentWidget(f.find<QWidget>("ProfilesTab"));
+    snapshot(f.window.get(), "profiles-imported");
     // The next status pass waits five seconds.
     QCOMPARE(f.timer("statusTimer")->interval(), 5000);
 }
@@ -510,6 +513,8 @@ void ProfileManagementTest::fileOutcomes()
     });
     f.window->importProfilesFrom(path);
     QCOMPARE(label->text(), QString("Import stopped after 1 profile: Quorvane lost."));
+    f.find<QTabWidget>("tabWidget")->setCurrentWidget(f.find<QWidget>("ProfilesTab"));
+    snapshot(f.window.get(), "profiles-import-stopped");
     QCOMPARE(label->styleSheet(), QString("QLabel {color: red;}"));
     QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
 }
