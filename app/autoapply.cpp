@@ -18,7 +18,6 @@
 
 namespace {
 constexpr int kSaveButtonHoldMs = 2000;
-constexpr int kSaveSettleMs = 500;
 } // namespace
 
 void MW::autoApplySettings()
@@ -101,9 +100,7 @@ void MW::on_SaveToFlashButton_clicked()
     ui->ReloadFlashButton->setEnabled(false);
     ui->SaveToFlashButton->setEnabled(false);
     ownFlashDelayTimer->start(kSaveButtonHoldMs);
-    const bool saved = saveSettingsToFlash();
-    deviceClock().sleepMs(kSaveSettleMs);
-    if (saved && sendCommand(Command::SetSettingsNotChanged))
+    if (saveSettingsAndMarkSaved())
         settingsChanged = false;
 }
 

@@ -41,7 +41,7 @@ int confirmState(QTextStream &err, const QString &action, uint16_t count, uint16
     if (deviceStatus.profileCount != count || deviceStatus.activeProfile != active ||
         deviceStatus.defaultProfile != defaultIndex) {
         err << "quorvane-cli: the wheel base did not take it: it reports "
-            << deviceStatus.profileCount << " profiles, profile " << deviceStatus.activeProfile
+            << profilesText(deviceStatus.profileCount) << ", profile " << deviceStatus.activeProfile
             << " active, profile " << deviceStatus.defaultProfile << " default\n";
         return CliDeviceError;
     }
@@ -181,12 +181,12 @@ int exportCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     QString error;
     if (!writeProfileFile(path, profiles, error)) {
         err << "quorvane-cli: profiles not exported: " << error << "\n";
-        return CliDeviceError;
+        return CliUsageError;
     }
     if (request.json)
         printJson(out, QJsonObject{{"exported", int(profiles.size())}, {"file", path}});
     else
-        out << "Exported " << profiles.size() << " profiles to " << path << "\n";
+        out << "Exported " << profilesText(int(profiles.size())) << " to " << path << "\n";
     return CliOk;
 }
 
@@ -223,7 +223,7 @@ int importCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
         json.insert("allImported", allImported);
         printJson(out, json);
     } else {
-        out << "Imported " << outcome.added << " profiles as " << first << " to "
+        out << "Imported " << profilesText(outcome.added) << " as " << first << " to "
             << first + outcome.added - 1 << ".\n";
     }
     if (outcome.listFull)

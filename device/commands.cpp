@@ -70,6 +70,14 @@ bool reloadSettingsFromFlash()
     return sendCommand(Command::ReloadFromFlash);
 }
 
+bool saveSettingsAndMarkSaved()
+{
+    constexpr int kSaveSettleMs = 500; // the device takes the save in before it hears more
+    const bool saved = saveSettingsToFlash();
+    deviceClock().sleepMs(kSaveSettleMs);
+    return saved && sendCommand(Command::SetSettingsNotChanged);
+}
+
 bool setCalibratedAnalogMode()
 {
     const bool sent = sendCommand(Command::SetCalibratedAnalogMode);

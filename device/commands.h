@@ -23,6 +23,11 @@ bool reloadSettingsFromFlash();
 unsigned flashSavesSent();
 bool setCalibratedAnalogMode();
 
+// Saves to flash, waits for the device to take the save, then tells it
+// nothing is unsaved. True when both commands went out. The status loop's
+// flash pause starts as for a save.
+bool saveSettingsAndMarkSaved();
+
 inline bool activateProfile(uint16_t profile)
 {
     return sendCommandU16(Command::ActivateProfile, profile);

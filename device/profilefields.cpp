@@ -1,6 +1,7 @@
 #include "profilefields.h"
 
 #include <QByteArray>
+#include <QVector>
 #include <QtMath>
 #include <algorithm>
 #include <cstring>
@@ -9,18 +10,17 @@ QString profileName(const ProfileRecord &record)
 {
     const char *begin = record.name;
     const char *end = std::find(begin, begin + sizeof record.name, '\0');
-    return QString::fromUtf8(begin, int(end - begin));
+    return QString::fromLatin1(begin, int(end - begin));
 }
 
 void setProfileName(ProfileRecord &record, const QString &name)
 {
-    QByteArray bytes = name.toUtf8();
-    if (bytes.size() > kProfileNameCapacity) {
-        int cut = kProfileNameCapacity;
-        // Step back over continuation bytes so no character is split.
-        while (cut > 0 && (uchar(bytes[cut]) & 0xC0) == 0x80)
-            --cut;
-        bytes.truncate(cut);
+    // The device and every earlier tool read the field as Latin-1, one byte a character.
+    QByteArray bytes;
+    for (const uint ch : name.toUcs4()) {
+        if (bytes.size() == kProfileNameCapacity)
+            break;
+        bytes += ch <= 0xFF ? char(ch) : '?';
     }
     std::memset(record.name, 0, sizeof record.name);
     std::memcpy(record.name, bytes.constData(), size_t(bytes.size()));

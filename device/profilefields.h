@@ -9,7 +9,8 @@
 
 // The name up to its NUL (or the whole field when the device sent none).
 QString profileName(const ProfileRecord &record);
-// At most 24 bytes of UTF-8, never half a character; the rest of the field zeroed.
+// At most 24 characters as Latin-1, each character Latin-1 cannot hold as
+// '?'; the rest of the field zeroed.
 void setProfileName(ProfileRecord &record, const QString &name);
 
 // The drive's peaking/notch filter word: bits 0..7 attenuation code,

@@ -78,7 +78,7 @@ struct ProfileRecord
     uint16_t kelva_inertia = 0;            // hundredths of a percent, at most 10000
     uint8_t kelva_reconfilter1 = 0;        // level 0..10
     uint16_t reserved23 = 0;
-    char name[25] = {};         // UTF-8, NUL-terminated, at most 24 bytes of text
+    char name[25] = {};         // Latin-1, NUL-terminated, at most 24 characters
     uint8_t dxsawtoothgain = 0; // percent
     uint8_t dxtrianglegain = 0; // percent
     uint8_t reserved52[3] = {};
@@ -137,7 +137,7 @@ struct EventLogPage
 
 #pragma pack(pop)
 
-constexpr int kProfileNameCapacity = 24; // bytes of text before the NUL
+constexpr int kProfileNameCapacity = 24; // characters (bytes) before the NUL
 
 // statusFlags bits
 constexpr uint16_t kStatusEstopPressed = 0x80;

@@ -96,19 +96,19 @@ void MW::importProfilesFrom(const QString &path)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     if (outcome.result == ProfileAction::DeviceLost)
-        showProfileFileOutcome(
-            QStringLiteral("Import stopped after %1 profiles: Quorvane lost.").arg(outcome.added),
-            kRed);
+        showProfileFileOutcome(QStringLiteral("Import stopped after %1: Quorvane lost.")
+                                   .arg(profilesText(outcome.added)),
+                               kRed);
     else if (outcome.result == ProfileAction::Refused)
         showProfileFileOutcome(QStringLiteral("Not imported: profiles still being read."), kRed);
     else if (outcome.listFull)
-        showProfileFileOutcome(QStringLiteral("Added %1 profiles; no room for more (%2 at most).")
-                                   .arg(outcome.added)
+        showProfileFileOutcome(QStringLiteral("Added %1; no room for more (%2 at most).")
+                                   .arg(profilesText(outcome.added))
                                    .arg(kMaxProfiles),
                                kOrange);
     else if (file.moreInFile)
-        showProfileFileOutcome(QStringLiteral("Added %1 profiles; one import adds at most %2.")
-                                   .arg(outcome.added)
+        showProfileFileOutcome(QStringLiteral("Added %1; one import adds at most %2.")
+                                   .arg(profilesText(outcome.added))
                                    .arg(kMaxProfilesPerImport),
                                kOrange);
     else

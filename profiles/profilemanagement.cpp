@@ -21,7 +21,6 @@ constexpr int kRewriteGapMs = 5;
 constexpr int kImportGapMs = 10;
 constexpr int kReorderMarkGapMs = 10;
 constexpr int kReorderGapMs = 50;
-constexpr int kSaveSettleMs = 500;
 
 ProfileAction sent(bool ok)
 {
@@ -44,6 +43,11 @@ bool isValidProfileName(const QString &name)
 bool profileListComplete()
 {
     return !profileList.empty() && profileList.size() == deviceStatus.profileCount;
+}
+
+QString profilesText(int count)
+{
+    return count == 1 ? QStringLiteral("1 profile") : QStringLiteral("%1 profiles").arg(count);
 }
 
 ProfileAction addProfile(const ProfileRecord &record)
@@ -243,9 +247,7 @@ std::vector<ProfileRecord> profilesForFile()
 ProfileAction saveToFlashAndWait()
 {
     const Stopwatch stopwatch(deviceClock());
-    const bool saved = saveSettingsToFlash();
-    deviceClock().sleepMs(kSaveSettleMs);
-    const bool confirmed = saved && sendCommand(Command::SetSettingsNotChanged);
+    const bool confirmed = saveSettingsAndMarkSaved();
     deviceClock().sleepMs(int(kFlashDelayMs - stopwatch.elapsedMs()));
     flashBusy = false;
     return sent(confirmed);

@@ -31,6 +31,9 @@ bool isValidProfileName(const QString &name);
 
 bool profileListComplete();
 
+// "1 profile", "3 profiles": a count of profiles in a sentence.
+QString profilesText(int count);
+
 // Appends the record as the last profile, sends it and the new count, and
 // makes it active. Refused at kMaxProfiles.
 ProfileAction addProfile(const ProfileRecord &record);

@@ -9,6 +9,7 @@
 #include "profilefields.h"
 #include "profilemanagement.h"
 #include "profilereorderdialog.h"
+#include "status.h"
 #include "ui_mw.h"
 
 #include <QTimer>
@@ -34,13 +35,24 @@ void MW::on_copyprofilepushButton_clicked()
 
 void MW::on_deleteprofilepushbutton_clicked()
 {
+    // The profile deleted is the one the user was asked about. While the
+    // question is open the status loop and the game watcher hold off; a
+    // switch made by another program shows in a fresh status (not asked for
+    // while the device is busy with its flash, as the status loop does not).
+    const uint16_t asked = deviceStatus.activeProfile;
+    statusTimer->stop();
     profiledeleteconfirmdialog confirm;
-    if (confirm.exec() != QDialog::Accepted)
-        return;
-    if (deleteProfile(deviceStatus.activeProfile) == ProfileAction::Refused)
-        return;
-    statusUpdate();
-    updateAllConfigValues(true);
+    if (confirm.exec() == QDialog::Accepted) {
+        const bool stillActive =
+            (flashBusy || askQuorvaneStatusNew()) && deviceStatus.activeProfile == asked;
+        if (!stillActive)
+            refreshAfterProfileChange();
+        else if (deleteProfile(asked) != ProfileAction::Refused) {
+            statusUpdate();
+            updateAllConfigValues(true);
+        }
+    }
+    statusTimer->start();
 }
 
 void MW::on_setdefaultprofilepushbutton_clicked()

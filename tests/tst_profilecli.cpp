@@ -169,9 +169,16 @@ void ProfileCliTest::exportAndImport()
     QCOMPARE(uint8_t(sim.wheelBase.settings.working.profiles[6].dxdampinggain), uint8_t(200));
 
     result = run({"export", dir.filePath("exported.ini/below.ini")});
-    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QString());
     QVERIFY2(result.err.contains("below.ini"), qPrintable(result.err));
+
+    const QString one = dir.filePath("one.ini");
+    QString error;
+    QVERIFY(writeProfileFile(one, {file.profiles[0]}, error));
+    result = run({"import", one});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QString("Imported 1 profile as 7 to 7.\n"));
 }
 
 void ProfileCliTest::deviceLostMidImport()
@@ -204,6 +211,10 @@ void ProfileCliTest::saveMakesItPermanent()
     const CliRun result = run({"save"});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QString("Settings saved to the wheel base's flash memory.\n"));
+    // The device takes the save in before it hears that nothing is unsaved.
+    QCOMPARE(sim.wheelBase.receivedWithCode(Command::SetSettingsNotChanged).front().timeMs -
+                 sim.wheelBase.receivedWithCode(Command::SaveToFlash).front().timeMs,
+             qint64(500));
     QVERIFY(!sim.wheelBase.settings.unsaved());
     QCOMPARE(sim.wheelBase.settings.flash.profileCount, uint16_t(5));
     QVERIFY(!flashBusy);

@@ -69,7 +69,8 @@ private:
 void ProfileFileTest::roundTripRestoresEveryByte_data()
 {
     QTest::addColumn<ProfileRecord>("record");
-    QTest::newRow("new profile") << profile("New Profile");
+    QTest::addColumn<QString>("name"); // as the window shows it after the import
+    QTest::newRow("new profile") << profile("New Profile") << "New Profile";
     QTest::newRow("gains at 200 and 0") << profile("Gains", [](ProfileRecord &p) {
         p.dxdampinggain = int8_t(200);
         p.dxfrictiongain = int8_t(200);
@@ -78,7 +79,7 @@ void ProfileFileTest::roundTripRestoresEveryByte_data()
         p.dxsawtoothgain = 200;
         p.dxtrianglegain = 1;
         p.overallstrength = 100;
-    });
+    }) << "Gains";
     QTest::newRow("negative bumpstops, extremes") << profile("Extremes", [](ProfileRecord &p) {
         p.bumbstoprange = -100;
         p.steeringrange = 65535;
@@ -88,35 +89,42 @@ void ProfileFileTest::roundTripRestoresEveryByte_data()
         p.kelva_inertia = 10000;
         p.kelva_reconfilter1 = 10;
         p.kelva_torquebandwidth = 11;
-    });
+    }) << "Extremes";
     QTest::newRow("lowest bumpstop") << profile("Low", [](ProfileRecord &p) {
         p.bumbstoprange = -32768;
         p.overallstrength = -128;
-    });
+    }) << "Low";
     // Names QSettings would otherwise read as a list, a typed value, with
     // quotes cut off, or with an escape running into the next letter.
-    QTest::newRow("comma, semicolon, equals") << profile("a,b; c=d #e");
-    QTest::newRow("quotes and backslash") << profile("\"q\" \\x41\\");
-    QTest::newRow("leading at sign") << profile("@Variant(x)");
-    QTest::newRow("outer spaces") << profile("  spaced  ");
-    QTest::newRow("non-ASCII then hex letter") << profile(QString::fromUtf8("caf\xC3\xA9"
-                                                                            "bad"));
-    QTest::newRow("Greek, 24 bytes")
+    QTest::newRow("comma, semicolon, equals") << profile("a,b; c=d #e") << "a,b; c=d #e";
+    QTest::newRow("quotes and backslash") << profile("\"q\" \\x41\\") << "\"q\" \\x41\\";
+    QTest::newRow("leading at sign") << profile("@Variant(x)") << "@Variant(x)";
+    QTest::newRow("outer spaces") << profile("  spaced  ") << "  spaced  ";
+    const QString cafe = QString::fromLatin1("caf\xE9"
+                                             "bad");
+    QTest::newRow("non-ASCII then hex letter") << profile(cafe) << cafe;
+    const QString latin1 = QString::fromLatin1("\xC0\xE9\xEE\xF5\xFC \xF1 \xDF\xFF \xB1\xBD\xA9");
+    QTest::newRow("Latin-1 byte for byte") << profile(latin1) << latin1;
+    // The record holds Latin-1: what it cannot is a question mark before the file.
+    QTest::newRow("beyond Latin-1")
         << profile(QString::fromUtf8("\xCE\xA9mega \xCE\xA9 Stra\xC3\x9F"
-                                     "e 1234"));
-    QTest::newRow("empty name") << profile(QString());
+                                     "e 1234"))
+        << QString::fromLatin1("?mega ? Stra\xDF"
+                               "e 1234");
+    QTest::newRow("empty name") << profile(QString()) << QString();
 }
 
 void ProfileFileTest::roundTripRestoresEveryByte()
 {
     QFETCH(ProfileRecord, record);
+    QFETCH(QString, name);
     const QString path = dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentDataTag()));
     QString error;
     QVERIFY2(writeProfileFile(path, {profile("First"), record}, error), qPrintable(error));
 
     const ProfileFileContents read = readProfileFile(path);
     QCOMPARE(int(read.profiles.size()), 2);
-    QCOMPARE(profileName(read.profiles[1]), profileName(record));
+    QCOMPARE(profileName(read.profiles[1]), name);
     QCOMPARE(bytesOf(read.profiles[1]).toHex(), bytesOf(record).toHex());
     QVERIFY(!read.moreInFile);
 }
@@ -181,14 +189,15 @@ void ProfileFileTest::handWrittenFiles_data()
                       "Profile1\\dxsinegain=lots\nProfile1\\dxdampinggain=200\n"
                       "Profile1\\kelva_inertia=12.5\n")
         << 1 << "X" << without(garbled);
-    QTest::newRow("long non-ASCII name cut between characters")
-        << QByteArray("[Quorvane_Profiles_V1]\nProfile1\\name=\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-                      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n")
-        << 1 << QString(12, QChar(0xE9)) << QByteArray();
+    QTest::newRow("long non-ASCII name cut at 24 characters")
+        << QByteArray("[Quorvane_Profiles_V1]\nProfile1\\name=")
+               .append(QString(26, QChar(0xE9)).toUtf8())
+               .append('\n')
+        << 1 << QString(24, QChar(0xE9)) << QByteArray();
     QTest::newRow("escaped name of an older file")
         << QByteArray("[Quorvane_Profiles_V1]\nProfile1\\name=\"Stra\\xdf\\x65 \\x3a9\"\n") << 1
-        << QString::fromUtf8("Stra\xC3\x9F"
-                             "e \xCE\xA9")
+        << QString::fromLatin1("Stra\xDF"
+                               "e ?")
         << QByteArray();
     QTest::newRow("unquoted name with commas")
         << QByteArray("[Quorvane_Profiles_V1]\nProfile1\\name=Rain, wet\n") << 1 << "Rain, wet"

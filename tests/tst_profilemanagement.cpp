@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -56,6 +57,22 @@ QStringList profileCommands(const WindowFixture &f)
         }
     }
     return lines;
+}
+
+// Milliseconds from each report with `code` (of a profile write, its second
+// half) to the next report the device received, or to now after the last.
+QVector<qint64> waitsAfter(WindowFixture &f, uint8_t code)
+{
+    const auto &reports = f.sim.wheelBase.receivedReports();
+    QVector<qint64> waits;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        if (reports[i].code() != code ||
+            (code == Command::SetProfileData && reports[i].bytes[4] != 1))
+            continue;
+        const qint64 next = i + 1 < reports.size() ? reports[i + 1].timeMs : f.sim.clock.nowMs();
+        waits << next - reports[i].timeMs;
+    }
+    return waits;
 }
 
 QStringList codesSent(const WindowFixture &f)
@@ -121,6 +138,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void deleteMovesTheDefault_data();
     void deleteMovesTheDefault();
+    void deleteTakesOnlyTheProfileAskedAbout_data();
+    void deleteTakesOnlyTheProfileAskedAbout();
     void copyAndAddAppendAndActivate();
     void listLimitHoldsForAddCopyAndImport();
     void selectingActivatesOnlyAChange();
@@ -133,6 +152,8 @@ private slots:
     void oneImportAddsAtMost499();
     void fileDialogsStartAtTheLastFile();
     void driveConfigurationMode();
+    void configurationModeFollowsTheDevice_data();
+    void configurationModeFollowsTheDevice();
     void centreReset();
     void deviceKeepsItsListWithinTheCount();
 };
@@ -191,6 +212,8 @@ void ProfileManagementTest::deleteMovesTheDefault()
     click(f, "deleteprofilepushbutton");
     QVERIFY(asked);
     QCOMPARE(profileCommands(f), commands);
+    const int rewrites = int(commands.filter("write").size());
+    QCOMPARE(waitsAfter(f, Command::SetProfileData), QVector<qint64>(rewrites, 5));
     QCOMPARE(deviceNames(f), names);
     QCOMPARE(choiceNames(f), names);
     if (!commands.isEmpty()) {
@@ -198,6 +221,41 @@ void ProfileManagementTest::deleteMovesTheDefault()
         QCOMPARE(f.find<QComboBox>("selectprofilecomboBox")->currentIndex(), 0);
         QVERIFY(!f.find<QWidget>("SteeringAngleSpinBox")->isEnabled());
     }
+}
+
+void ProfileManagementTest::deleteTakesOnlyTheProfileAskedAbout_data()
+{
+    QTest::addColumn<bool>("inTheTool");
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("switched by another program") << false << QStringList();
+    QTest::newRow("switched through the tool") << true << QStringList{"activate 1"};
+}
+
+void ProfileManagementTest::deleteTakesOnlyTheProfileAskedAbout()
+{
+    QFETCH(bool, inTheTool);
+    QFETCH(QStringList, commands);
+    WindowFixture f;
+    f.sim.wheelBase.settings.activate(2);
+    f.startUp();
+    f.sim.wheelBase.clearReceivedReports();
+
+    bool held = false;
+    whenShown<profiledeleteconfirmdialog>([&](profiledeleteconfirmdialog *dialog) {
+        held = !f.timer("statusTimer")->isActive(); // the game watcher waits too
+        if (inTheTool)
+            selectProfile(1);
+        else
+            f.sim.wheelBase.settings.activate(1); // as quorvane-cli select 1 would
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Yes)->click();
+    });
+    click(f, "deleteprofilepushbutton");
+    QCOMPARE(profileCommands(f), commands);
+    QCOMPARE(deviceNames(f), QStringList({"Safe profile", "Road car", "GT3", "Drift"}));
+    QVERIFY(held);
+    QCOMPARE(f.find<QComboBox>("selectprofilecomboBox")->currentIndex(), 1);
+    QCOMPARE(f.find<QLineEdit>("profilenamelineEdit")->text(), QString("Road car"));
+    QVERIFY(f.timer("statusTimer")->isActive());
 }
 
 void ProfileManagementTest::copyAndAddAppendAndActivate()
@@ -277,6 +335,7 @@ void ProfileManagementTest::selectingActivatesOnlyAChange()
 
     choice->setCurrentIndex(3);
     QCOMPARE(profileCommands(f), QStringList({"activate 3"}));
+    QCOMPARE(waitsAfter(f, Command::ActivateProfile), QVector<qint64>{5});
     QCOMPARE(f.find<QSpinBox>("SteeringAngleSpinBox")->value(), 1080);
     QCOMPARE(f.find<QLineEdit>("profilenamelineEdit")->text(), QString("Drift"));
     QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString("Drift"));
@@ -359,6 +418,10 @@ void ProfileManagementTest::reorderMovesTheMarksWithTheProfiles()
     QCOMPARE(status, QString("Processing..."));
     QCOMPARE(profileCommands(f),
              QStringList({"write 1", "write 2", "write 3", "default 3", "activate 3"}));
+    // 50 ms after each profile, 10 more after each mark it carries.
+    QCOMPARE(waitsAfter(f, Command::SetProfileData), QVector<qint64>({50, 50, 0}));
+    QCOMPARE(waitsAfter(f, Command::SetDefaultProfile), QVector<qint64>{10});
+    QCOMPARE(waitsAfter(f, Command::ActivateProfile), QVector<qint64>{10 + 50});
     QCOMPARE(deviceNames(f), QStringList({"Safe profile", "GT3", "Drift", "Road car"}));
     QCOMPARE(f.sim.wheelBase.settings.activeProfile, uint16_t(3));
     QCOMPARE(f.sim.wheelBase.settings.working.defaultProfile, uint16_t(3));
@@ -376,6 +439,12 @@ void ProfileManagementTest::exportDeleteImport()
     ProfileRecord &drift = f.sim.wheelBase.settings.working.profiles[3];
     drift.dxfrictiongain = int8_t(200);
     drift.bumbstoprange = -40;
+    // The device's names are Latin-1, one byte a letter.
+    const char latin1Name[] = "Drift \xE0 la fran\xE7"
+                              "aise \xB1\xBD";
+    std::memset(drift.name, 0, sizeof drift.name);
+    std::memcpy(drift.name, latin1Name, sizeof latin1Name);
+    const QString driftName = QString::fromLatin1(latin1Name);
     const ProfileRecord original = drift;
     f.startUp();
 
@@ -388,6 +457,7 @@ void ProfileManagementTest::exportDeleteImport()
     f.window->loadSaveIndicatorTimeout();
     QCOMPARE(text(f, "importexportstatuslabel"), QString());
 
+    QCOMPARE(choiceNames(f).value(3), driftName);
     f.find<QComboBox>("selectprofilecomboBox")->setCurrentIndex(3);
     answer<profiledeleteconfirmdialog>(QDialogButtonBox::Yes);
     click(f, "deleteprofilepushbutton");
@@ -397,13 +467,16 @@ void ProfileManagementTest::exportDeleteImport()
     f.window->importProfilesFrom(path);
     QCOMPARE(profileCommands(f),
              QStringList({"write 3", "count 4", "write 4", "count 5", "write 5", "count 6"}));
+    QCOMPARE(waitsAfter(f, Command::SetProfileCount), QVector<qint64>({10, 10, 10}));
     QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles imported."));
     QCOMPARE(deviceNames(f),
-             QStringList({"Safe profile", "Road car", "GT3", "Road car", "GT3", "Drift"}));
+             QStringList({"Safe profile", "Road car", "GT3", "Road car", "GT3", driftName}));
     const ProfileRecord &back = f.sim.wheelBase.settings.working.profiles[5];
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(&back), sizeof back).toHex(),
              QByteArray(reinterpret_cast<const char *>(&original), sizeof original).toHex());
     QCOMPARE(choiceNames(f), deviceNames(f));
+    f.find<QTabWidget>("tabWidget")->setCurrentWidget(f.find<QWidget>("ProfilesTab"));
+    snapshot(f.window.get(), "profiles-imported");
     // The next status pass waits five seconds.
     QCOMPARE(f.timer("statusTimer")->interval(), 5000);
 }
@@ -439,7 +512,9 @@ void ProfileManagementTest::fileOutcomes()
             f.sim.wheelBase.unplug();
     });
     f.window->importProfilesFrom(path);
-    QCOMPARE(label->text(), QString("Import stopped after 1 profiles: Quorvane lost."));
+    QCOMPARE(label->text(), QString("Import stopped after 1 profile: Quorvane lost."));
+    f.find<QTabWidget>("tabWidget")->setCurrentWidget(f.find<QWidget>("ProfilesTab"));
+    snapshot(f.window.get(), "profiles-import-stopped");
     QCOMPARE(label->styleSheet(), QString("QLabel {color: red;}"));
     QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
 }
@@ -544,6 +619,36 @@ void ProfileManagementTest::driveConfigurationMode()
     QVERIFY(codesSent(f).contains(QString::number(Command::RequestProfileData)));
     QVERIFY(codesSent(f).contains(QString::number(Command::RequestHardwareSettings)));
     QVERIFY(!reloadAllRequested);
+}
+
+void ProfileManagementTest::configurationModeFollowsTheDevice_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("configMode");
+    // The device changes mode by itself (the other tool, a restart of the drive).
+    QTest::newRow("operational, then the drive bus released") << 11 << 16 << true;
+    QTest::newRow("released, then operational again") << 16 << 11 << false;
+    QTest::newRow("released, then waiting for the drive") << 16 << 7 << true;
+    QTest::newRow("waiting for the drive, then operational") << 7 << 11 << false;
+}
+
+void ProfileManagementTest::configurationModeFollowsTheDevice()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, configMode);
+    WindowFixture f;
+    f.sim.wheelBase.setOperatingMode(from);
+    f.startUp();
+    auto *toggle = f.find<QPushButton>("wendelPushbutton");
+    QCOMPARE(f.window->kelvaConfigMode, from == 16);
+
+    f.sim.wheelBase.setOperatingMode(to);
+    f.passes(1);
+    QCOMPARE(f.window->kelvaConfigMode, configMode);
+    QCOMPARE(toggle->text(), configMode ? QString("Disable Kelva USB configuration")
+                                        : QString("Enable Kelva USB configuration"));
 }
 
 void ProfileManagementTest::centreReset()

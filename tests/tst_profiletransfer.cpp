@@ -38,7 +38,8 @@ class ProfileTransferTest : public QObject
 
 private slots:
     void newRecordDefinesEveryByte();
-    void nameOfExactly24Bytes();
+    void nameFieldHoldsLatin1_data();
+    void nameFieldHoldsLatin1();
     void writtenProfileReadsBackByteIdentical();
     void writeSendsTwoReportsDifferingOnlyInTheSetIndex();
     void wrongReplyCodeOnEitherHalfFailsTheRead_data();
@@ -63,22 +64,34 @@ void ProfileTransferTest::newRecordDefinesEveryByte()
              QByteArray(reinterpret_cast<const char *>(expected), 55).toHex(' '));
 }
 
-void ProfileTransferTest::nameOfExactly24Bytes()
+void ProfileTransferTest::nameFieldHoldsLatin1_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("stored"); // the field's text, before its NUL
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX");
+    QTest::newRow("24 letters") << letters << letters.toLatin1();
+    QTest::newRow("26 letters: 24 kept") << letters + "YZ" << letters.toLatin1();
+    QTest::newRow("Latin-1 letter last, one byte")
+        << letters.left(23) + QChar(0xE9) << letters.left(23).toLatin1() + '\xE9';
+    QTest::newRow("30 accented: 24 kept") << QString(30, QChar(0xE9)) << QByteArray(24, '\xE9');
+    QTest::newRow("Latin-1 whole") << QString::fromLatin1("Caf\xE9 \xB1\xBD \xDF\xFF")
+                                   << QByteArray("Caf\xE9 \xB1\xBD \xDF\xFF");
+    QTest::newRow("beyond Latin-1: ? each") << QString::fromUtf8("\xCE\xA9mega \xE2\x82\xAC"
+                                                                 "5 \xF0\x9F\x98\x80!")
+                                            << QByteArray("?mega ?5 ?!");
+    QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void ProfileTransferTest::nameFieldHoldsLatin1()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, stored);
     ProfileRecord record;
     newProfileRecord(record);
-    setProfileName(record, "ABCDEFGHIJKLMNOPQRSTUVWX");
-    const QByteArray bytes = bytesOf(record);
-    QCOMPARE(bytes.mid(25, 24), QByteArray("ABCDEFGHIJKLMNOPQRSTUVWX"));
-    QCOMPARE(bytes.at(49), '\0');
-    QCOMPARE(profileName(record), QString("ABCDEFGHIJKLMNOPQRSTUVWX"));
-
-    // Longer names stop at 24 bytes and never split a character.
-    setProfileName(record, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    QCOMPARE(profileName(record), QString("ABCDEFGHIJKLMNOPQRSTUVWX"));
-    setProfileName(record, QString("ABCDEFGHIJKLMNOPQRSTUVW") + QChar(0x00E9));
-    QCOMPARE(profileName(record), QString("ABCDEFGHIJKLMNOPQRSTUVW"));
-    QCOMPARE(bytesOf(record).at(48), '\0');
+    setProfileName(record, name);
+    QCOMPARE(QByteArray(record.name, int(sizeof record.name)).toHex(' '),
+             (stored + QByteArray(int(sizeof record.name) - stored.size(), '\0')).toHex(' '));
+    QCOMPARE(profileName(record), QString::fromLatin1(stored));
 
     // A device that sends no NUL at all gives 25 characters, not a read past the field.
     std::memset(record.name, 'Z', sizeof record.name);
