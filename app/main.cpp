@@ -130,7 +130,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<QTemporaryFile> demoImage;
     if (!options.firmwarePath.isEmpty())
         window->firmwareImagePath = options.firmwarePath;
-    else if (wheelBase && (demoImage = writeDemoUpdateImage(*wheelBase)))
+    else if (wheelBase && (demoImage = writeDemoUpdateImage(*wheelBase, window->includedFirmware)))
         window->firmwareImagePath = demoImage->fileName();
     window->show();
     QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });

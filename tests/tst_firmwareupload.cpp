@@ -1,4 +1,5 @@
 #include "bootloadercommands.h"
+#include "demoimage.h"
 #include "firmwareimage.h"
 #include "firmwareupload.h"
 #include "simfixture.h"
@@ -13,6 +14,7 @@ using Fault = VirtualWheelBase::BootloaderFault;
 using Version = FirmwareVersion;
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(UploadOutcome)
+Q_DECLARE_METATYPE(Version)
 
 namespace {
 std::vector<VirtualWheelBase::ReceivedReport> bootloaderReports(const VirtualWheelBase &device,
@@ -72,6 +74,8 @@ private slots:
     void emptyImageSendsNothing();
     void bootloaderModel();
     void programVersionOutlivesTheModel();
+    void demoImageIsNeverOlderThanTheShippedVersion_data();
+    void demoImageIsNeverOlderThanTheShippedVersion();
 };
 
 void FirmwareUploadTest::chunking_data()
@@ -367,6 +371,35 @@ void FirmwareUploadTest::programVersionOutlivesTheModel()
     VirtualWheelBase restarted(clock);
     restarted.keepProgramIn(path);
     QVERIFY(restarted.firmwareVersion() == (Version{0, 8, 7}));
+}
+
+void FirmwareUploadTest::demoImageIsNeverOlderThanTheShippedVersion_data()
+{
+    QTest::addColumn<Version>("running");
+    QTest::addColumn<Version>("shipped");
+    QTest::addColumn<Version>("image");
+    QTest::newRow("older than shipped") << Version{0, 8, 2} << Version{0, 9, 2} << Version{0, 9, 2};
+    QTest::newRow("last build older") << Version{0, 8, 255} << Version{0, 9, 2} << Version{0, 9, 2};
+    QTest::newRow("as shipped") << Version{0, 9, 2} << Version{0, 9, 2} << Version{0, 9, 3};
+    QTest::newRow("newer than shipped") << Version{1, 0, 4} << Version{0, 9, 2} << Version{1, 0, 5};
+    QTest::newRow("no VERSION file") << Version{0, 9, 2} << Version{0, 0, 0} << Version{0, 9, 3};
+    QTest::newRow("VERSION past a byte")
+        << Version{0, 9, 2} << Version{0, 300, 0} << Version{0, 9, 3};
+}
+
+void FirmwareUploadTest::demoImageIsNeverOlderThanTheShippedVersion()
+{
+    QFETCH(Version, running);
+    QFETCH(Version, shipped);
+    QFETCH(Version, image);
+    VirtualClock clock;
+    VirtualWheelBase device(clock);
+    device.setFirmwareVersion(running);
+    const auto file = writeDemoUpdateImage(device, shipped);
+    QVERIFY(file && file->open());
+    Version carried;
+    QVERIFY(VirtualWheelBase::firmwareImageVersion(file->readAll(), carried));
+    QCOMPARE(carried, image);
 }
 
 QTEST_GUILESS_MAIN(FirmwareUploadTest)
