@@ -161,6 +161,7 @@ private slots:
     void unusableImageIsRefusedBeforeAnythingIsSent_data();
     void unusableImageIsRefusedBeforeAnythingIsSent();
     void cannotBeClosedWhileTheUploadRuns();
+    void tooOldFirmwareOpensTheCompulsoryVariant_data();
     void tooOldFirmwareOpensTheCompulsoryVariant();
     void withoutAnImageNothingIsForced();
     void updateButtonAsksForAnImageWhenNoneShips();
@@ -433,14 +434,32 @@ void FwUpdateWizardTest::cannotBeClosedWhileTheUploadRuns()
     QVERIFY(f.wizard->isVisible());
 }
 
+void FwUpdateWizardTest::tooOldFirmwareOpensTheCompulsoryVariant_data()
+{
+    QTest::addColumn<bool>("firstRequestAnswered");
+    QTest::newRow("first status answered") << true;
+    // Still booting after an update: the checks wait for the first good status.
+    QTest::newRow("first status unanswered") << false;
+}
+
 void FwUpdateWizardTest::tooOldFirmwareOpensTheCompulsoryVariant()
 {
+    QFETCH(bool, firstRequestAnswered);
     QTemporaryDir dir;
     WindowFixture f;
     f.window->show();
     f.window->includedFirmware = {0, 9, 3}; // the device runs 0.9.2
     f.window->firmwareImagePath =
         writeFile(dir, "fw.bootloadable", VirtualWheelBase::firmwareImage({0, 9, 3}));
+    if (!firstRequestAnswered) {
+        f.sim.wheelBase.setAnswering(false);
+        f.passes(1);
+        QVERIFY(!connected);
+        f.sim.wheelBase.setAnswering(true);
+        f.passes(1); // reconnects
+        QVERIFY(connected);
+        QVERIFY(f.window->isVisible());
+    }
 
     bool shown = false;
     whenShown<fwupdatewizard>([&](fwupdatewizard *wizard) {
