@@ -53,7 +53,18 @@ QByteArray bytePattern(int length)
         bytes[i] = char(i * 7 + 3);
     return bytes;
 }
+
+// Where the wheel base was when its plug was pulled.
+enum class BeforeUnplug
+{
+    Running,
+    BootloaderStarted, // command 99, nothing erased
+    BootloaderNeverAppeared,
+    UploadCutShort, // erased, and the cable came out halfway
+};
 } // namespace
+
+Q_DECLARE_METATYPE(BeforeUnplug)
 
 // The upload as the wizard and quorvane-cli run it, against the virtual
 // wheel base's boot loader, in virtual time.
@@ -74,6 +85,8 @@ private slots:
     void emptyImageSendsNothing();
     void bootloaderModel();
     void programVersionOutlivesTheModel();
+    void replugIsAPowerCycle_data();
+    void replugIsAPowerCycle();
     void demoImageIsNeverOlderThanTheShippedVersion_data();
     void demoImageIsNeverOlderThanTheShippedVersion();
 };
@@ -371,6 +384,66 @@ void FirmwareUploadTest::programVersionOutlivesTheModel()
     VirtualWheelBase restarted(clock);
     restarted.keepProgramIn(path);
     QVERIFY(restarted.firmwareVersion() == (Version{0, 8, 7}));
+}
+
+void FirmwareUploadTest::replugIsAPowerCycle_data()
+{
+    QTest::addColumn<BeforeUnplug>("before");
+    QTest::addColumn<bool>("startsBootloader");
+    QTest::newRow("running") << BeforeUnplug::Running << false;
+    QTest::newRow("boot loader started") << BeforeUnplug::BootloaderStarted << false;
+    QTest::newRow("boot loader never appeared") << BeforeUnplug::BootloaderNeverAppeared << false;
+    QTest::newRow("upload cut short") << BeforeUnplug::UploadCutShort << true;
+}
+
+void FirmwareUploadTest::replugIsAPowerCycle()
+{
+    QFETCH(BeforeUnplug, before);
+    QFETCH(bool, startsBootloader);
+    SimulatedDevice sim;
+    VirtualWheelBase &device = sim.wheelBase;
+    QVERIFY(sim.openAndClear());
+    const QByteArray image = VirtualWheelBase::firmwareImage({0, 9, 3});
+    switch (before) {
+    case BeforeUnplug::Running:
+        break;
+    case BeforeUnplug::BootloaderStarted:
+        QVERIFY(enterUpdateMode());
+        break;
+    case BeforeUnplug::BootloaderNeverAppeared:
+        device.setBootloaderFault(Fault::NeverAppears);
+        QVERIFY(!enterUpdateMode());
+        break;
+    case BeforeUnplug::UploadCutShort:
+        device.setBootloaderFault(Fault::UnplugDuringUpload);
+        QVERIFY(enterUpdateMode());
+        QCOMPARE(uploadFirmware(image, {}), UploadOutcome::ChunkNotSent);
+        device.setBootloaderFault(Fault::None);
+        break;
+    }
+    device.unplug();
+    sim.clock.advance(3000);
+    device.replug();
+    sim.clock.advance(device.reenumerateDelayMs - 1);
+    QVERIFY(!openDevice());
+    QVERIFY(!openDeviceUpdateMode());
+    sim.clock.advance(1);
+    QCOMPARE(device.inBootloader(), startsBootloader);
+    QCOMPARE(openDevice(), !startsBootloader);
+    QCOMPARE(openDeviceUpdateMode(), startsBootloader);
+    if (!startsBootloader) {
+        QVERIFY(openDevice() && askQuorvaneStatusNew());
+        QVERIFY(device.firmwareVersion() == (Version{0, 9, 2}));
+        return;
+    }
+    // A fresh boot loader: nothing of the cut-short image is left, and a whole
+    // update brings the wheel base back.
+    QVERIFY(device.receivedImage().isEmpty());
+    QCOMPARE(uploadFirmware(image, {}), UploadOutcome::Done);
+    startNewFirmware();
+    sim.clock.advance(device.reenumerateDelayMs);
+    QVERIFY(openDevice() && askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.fwBuild, uint8_t(3));
 }
 
 void FirmwareUploadTest::demoImageIsNeverOlderThanTheShippedVersion_data()

@@ -307,6 +307,7 @@ void FwUpdateWizardTest::failedReadStopsTheUpdateBeforeItStarts()
 
     // Plugged in again, the next try backs up and goes on.
     f.sim.wheelBase.replug();
+    f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.clickNext();
     QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::WaitPageId));
     QVERIFY(QFile::exists(f.introPage()->backupFolder() + "/backup.ini"));
