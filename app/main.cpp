@@ -2,6 +2,7 @@
 #include "demoimage.h"
 #include "devicedata.h"
 #include "devicelink.h"
+#include "firmwareimage.h"
 #include "flashfile.h"
 #include "hidapiport.h"
 #include "launchoptions.h"
@@ -85,7 +86,9 @@ int main(int argc, char *argv[])
     if (options.version) {
         QCoreApplication app(argc, argv);
         setToolVersion();
-        std::fputs(qPrintable(versionReport(findShippedFile(QStringLiteral("VERSION")))), stdout);
+        std::fputs(qPrintable(versionReport(findShippedFile(QStringLiteral("VERSION")),
+                                            shippedFirmwareImage())),
+                   stdout);
         return 0;
     }
 
