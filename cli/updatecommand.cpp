@@ -253,7 +253,10 @@ int backupCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     DeviceBackup backup;
     if (const int failed = backUp(folder, "", err, backup))
         return failed;
-    out << "Backed up " << backup.profiles.size() << " profiles, the analog and the hardware "
+    // Counted as export counts them: the safe profile 0 is in the set, but
+    // it is not the user's.
+    const size_t userProfiles = backup.profiles.empty() ? 0 : backup.profiles.size() - 1;
+    out << "Backed up " << userProfiles << " profiles, the analog and the hardware "
         << "settings in " << QDir::toNativeSeparators(folder) << ".\n";
     return CliOk;
 }

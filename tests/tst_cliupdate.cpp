@@ -183,13 +183,13 @@ void CliUpdateTest::backupAlone()
     const QString folder = dir.filePath("set");
     const CliRun result = run({"backup", folder});
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.out, QString("Backed up 4 profiles, the analog and the hardware settings in "
+    QCOMPARE(result.out, QString("Backed up 3 profiles, the analog and the hardware settings in "
                                  "%1.\n")
                              .arg(QDir::toNativeSeparators(folder)));
     DeviceBackup backup;
     QString why;
     QVERIFY2(readBackupSet(folder, backup, why), qPrintable(why));
-    QCOMPARE(int(backup.profiles.size()), 4);
+    QCOMPARE(int(backup.profiles.size()), 4); // the safe profile 0 too
     QCOMPARE(run({"backup"}).exitCode, 2);
 }
 
