@@ -3,6 +3,7 @@
 #include "devicedata.h"
 #include "devicelink.h"
 #include "driveconfig.h"
+#include "firmwareimage.h"
 #include "flashfile.h"
 #include "hidapiport.h"
 #include "launchoptions.h"
@@ -86,7 +87,9 @@ int main(int argc, char *argv[])
     if (options.version) {
         QCoreApplication app(argc, argv);
         setToolVersion();
-        std::fputs(qPrintable(versionReport(findShippedFile(QStringLiteral("VERSION")))), stdout);
+        std::fputs(qPrintable(versionReport(findShippedFile(QStringLiteral("VERSION")),
+                                            shippedFirmwareImage())),
+                   stdout);
         return 0;
     }
 
@@ -132,7 +135,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<QTemporaryFile> demoImage;
     if (!options.firmwarePath.isEmpty())
         window->firmwareImagePath = options.firmwarePath;
-    else if (wheelBase && (demoImage = writeDemoUpdateImage(*wheelBase)))
+    else if (wheelBase && (demoImage = writeDemoUpdateImage(*wheelBase, window->includedFirmware)))
         window->firmwareImagePath = demoImage->fileName();
     window->show();
     QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });

@@ -56,7 +56,9 @@ void MW::statusUpdate()
         return;
     }
     connected = askQuorvaneStatusNew();
-    if (!firstStatusSeen) {
+    // The checks wait for a status that came back: a device still booting
+    // after an update may not answer the first request.
+    if (!firstStatusSeen && connected) {
         runOneTimeChecks();
         return;
     }

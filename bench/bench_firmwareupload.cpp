@@ -1,9 +1,9 @@
 // The firmware upload against the virtual wheel base.
 //
 // chunksOnWallClock: the chunk stream with its real 5 ms spacing, as the demo
-// and quorvane-cli --simulate run it. bytes_per_second is the upload rate;
-// 55 bytes every 5 ms bounds it at 11,000 B/s, and the difference is what
-// the sleeps and our own work cost.
+// and quorvane-cli --simulate run it. B_per_s is the upload rate (the same
+// as bytes_per_second, which counts in KiB); 55 bytes every 5 ms bounds it at
+// 11,000 B/s, and the difference is what the waits and our own work cost.
 //
 // wholeUploadVirtualTime: erase, chunks, verify and checksum polls on the
 // virtual clock. protocol_s is the time the upload takes on the device by
@@ -17,6 +17,7 @@
 #include "virtualclock.h"
 #include "virtualwheelbase.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <benchmark/benchmark.h>
 
@@ -65,6 +66,10 @@ void chunksOnWallClock(benchmark::State &state)
         rig.wheelBase.clearReceivedReports();
     }
     state.SetBytesProcessed(state.iterations() * image.size());
+    // The same rate in decimal bytes, to set against the 11,000 B/s bound.
+    state.counters["B_per_s"] =
+        benchmark::Counter(double(image.size()), benchmark::Counter::kIsIterationInvariantRate,
+                           benchmark::Counter::OneK::kIs1000);
     state.counters["chunks"] = double((image.size() + 54) / 55);
 }
 
@@ -92,4 +97,15 @@ void wholeUploadVirtualTime(benchmark::State &state)
 BENCHMARK(chunksOnWallClock)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(wholeUploadVirtualTime)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// With an application, as in the window and quorvane-cli: the waits between
+// chunks run the event loop, which is what the upload costs there.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -331,6 +331,8 @@ struct CommandEntry
     bool needsDevice = true;
     // Checks that need no device, run before it is opened; a non-zero result ends the command.
     CommandHandler beforeOpening = nullptr;
+    // Also runs on a device that waits in its boot loader (after an update that failed).
+    bool takesBootloader = false;
 };
 const CommandEntry kCommands[] = {
     {"status", nullptr, 0, statusCommand,
@@ -364,7 +366,7 @@ const CommandEntry kCommands[] = {
     {"update", "[FILE]", 0, updateCommand,
      "upload the firmware image FILE and start it (with --simulate, FILE may be left out: the "
      "virtual wheel base's own image)",
-     checkUpdateArguments, true, checkUpdateImage},
+     checkUpdateArguments, true, checkUpdateImage, true},
     {"backup", "DIR", 0, backupCommand,
      "save the profiles, analog and hardware settings as a backup set in the folder DIR",
      checkBackupArguments},
@@ -509,8 +511,11 @@ int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
             return refused;
     }
     if (!openDevice()) {
-        err << openFailureMessage(lastOpenFailure(), deviceIdText());
-        return CliDeviceError;
+        const OpenFailure failure = lastOpenFailure();
+        if (!entry->takesBootloader || !openDeviceUpdateMode()) {
+            err << openFailureMessage(failure, deviceIdText());
+            return CliDeviceError;
+        }
     }
     const int result = entry->handler(request, out, err);
     closeDevice();

@@ -1,6 +1,7 @@
 #include "cli.h"
 #include "demoimage.h"
 #include "devicelink.h"
+#include "devicesnapshot.h"
 #include "flashfile.h"
 #include "gamecommands.h"
 #include "hidapiport.h"
@@ -52,10 +53,11 @@ int main(int argc, char *argv[])
     }
     setHidPort(port.get());
 
-    // The demo's update flashes the virtual wheel base's own image, one build newer.
+    // The demo's update flashes the virtual wheel base's own image, newer than
+    // what it runs and not older than the shipped version.
     std::unique_ptr<QTemporaryFile> demoImage;
     if (wheelBase && request.command == QLatin1String("update") && request.arguments.isEmpty() &&
-        (demoImage = writeDemoUpdateImage(*wheelBase)))
+        (demoImage = writeDemoUpdateImage(*wheelBase, shippedFirmwareVersion())))
         request.arguments << demoImage->fileName();
 
     // watch runs until Ctrl+C or SIGTERM, and then ends like any other command.

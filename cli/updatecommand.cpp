@@ -139,6 +139,36 @@ bool waitForRestart(DeviceStatus &status)
     }
     return false;
 }
+// Backs the settings up, then asks the device to start its boot loader and
+// waits for it. CliOk once the boot loader is open, otherwise the exit status.
+int backUpAndEnterUpdateMode(const QString &path, qint64 imageSize, QTextStream &out,
+                             QTextStream &err)
+{
+    if (!askQuorvaneStatusNew()) {
+        err << "quorvane-cli: lost the wheel base while asking its status\n";
+        return CliDeviceError;
+    }
+    out << "Updating the wheel base from firmware " << versionText(deviceStatus) << " with " << path
+        << " (" << imageSize << " bytes).\n";
+    out.flush();
+    const QString folder = backupsRoot() + QLatin1Char('/') +
+                           backupFolderName(QDateTime::currentDateTime(), deviceStatus.fwMajor,
+                                            deviceStatus.fwMinor, deviceStatus.fwBuild);
+    DeviceBackup backup;
+    if (const int failed = backUp(folder, "the update was not started: ", err, backup))
+        return failed;
+    out << "Settings backed up in " << QDir::toNativeSeparators(folder) << ".\n";
+    out.flush();
+
+    if (!enterUpdateMode() && !waitForBootloader(err)) {
+        err << "quorvane-cli: the wheel base did not appear in firmware upgrade mode within "
+            << kBootloaderGiveUpMs / 1000
+            << " seconds. It stays in its boot loader until it is power-cycled.\n";
+        return CliDeviceError;
+    }
+    err << "Found the wheel base in firmware upgrade mode.\n";
+    return CliOk;
+}
 } // namespace
 
 QString checkUpdateArguments(const QStringList &arguments)
@@ -174,29 +204,16 @@ int updateCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
             << problem << ")\n";
         return CliUsageError;
     }
-    if (!askQuorvaneStatusNew()) {
-        err << "quorvane-cli: lost the wheel base while asking its status\n";
-        return CliDeviceError;
-    }
-    out << "Updating the wheel base from firmware " << versionText(deviceStatus) << " with " << path
-        << " (" << image.size() << " bytes).\n";
-    out.flush();
-    const QString folder = backupsRoot() + QLatin1Char('/') +
-                           backupFolderName(QDateTime::currentDateTime(), deviceStatus.fwMajor,
-                                            deviceStatus.fwMinor, deviceStatus.fwBuild);
-    DeviceBackup backup;
-    if (const int failed = backUp(folder, "the update was not started: ", err, backup))
+    // Opened in its boot loader: an update before this one stopped after the
+    // erase, and there are no settings to back up.
+    if (!connected) {
+        out << "Updating the wheel base with " << path << " (" << image.size() << " bytes).\n";
+        out.flush();
+        err << "The wheel base is already in firmware upgrade mode: no backup of its settings "
+               "can be taken.\n";
+    } else if (const int failed = backUpAndEnterUpdateMode(path, image.size(), out, err)) {
         return failed;
-    out << "Settings backed up in " << QDir::toNativeSeparators(folder) << ".\n";
-    out.flush();
-
-    if (!enterUpdateMode() && !waitForBootloader(err)) {
-        err << "quorvane-cli: the wheel base did not appear in firmware upgrade mode within "
-            << kBootloaderGiveUpMs / 1000
-            << " seconds. It stays in its boot loader until it is power-cycled.\n";
-        return CliDeviceError;
     }
-    err << "Found the wheel base in firmware upgrade mode.\n";
 
     UploadOutcome outcome;
     {
@@ -236,7 +253,10 @@ int backupCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     DeviceBackup backup;
     if (const int failed = backUp(folder, "", err, backup))
         return failed;
-    out << "Backed up " << backup.profiles.size() << " profiles, the analog and the hardware "
+    // Counted as export counts them: the safe profile 0 is in the set, but
+    // it is not the user's.
+    const size_t userProfiles = backup.profiles.empty() ? 0 : backup.profiles.size() - 1;
+    out << "Backed up " << userProfiles << " profiles, the analog and the hardware "
         << "settings in " << QDir::toNativeSeparators(folder) << ".\n";
     return CliOk;
 }

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const FirmwareVersion tool{ToolVersion.major, ToolVersion.minor, ToolVersion.build};
     isOlder(tool, image);
     isTooNewForTool(image, tool);
-    versionReport(path);
+    versionReport(path, QString());
+    versionReport(path, path);
     return 0;
 }

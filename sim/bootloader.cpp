@@ -133,13 +133,18 @@ void VirtualWheelBase::clearSettingsForNewFirmware()
         qCWarning(lcSim).noquote() << "virtual wheel base:" << problem;
 }
 
-void VirtualWheelBase::enterBootloader()
+void VirtualWheelBase::clearBootloaderSession()
 {
     erasedAtMs = -1;
     bootloaderImage.clear();
     chunksTaken = 0;
     checksumReadyAtMs = -1;
     computedChecksum = 0;
+}
+
+void VirtualWheelBase::enterBootloader()
+{
+    clearBootloaderSession();
     reenumerate(true);
     if (bootloaderFault == BootloaderFault::NeverAppears)
         reappearAtMs = std::numeric_limits<qint64>::max();

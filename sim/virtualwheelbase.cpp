@@ -109,7 +109,14 @@ void VirtualWheelBase::unplug()
 
 void VirtualWheelBase::replug()
 {
+    if (plugged)
+        return;
     plugged = true;
+    // Power comes back: the controller starts afresh, whatever it was doing,
+    // into its boot loader when the program flash holds no whole application.
+    if (!programIntact)
+        clearBootloaderSession();
+    reenumerate(!programIntact);
 }
 
 void VirtualWheelBase::reenumerate(bool asBootloader)

@@ -165,6 +165,8 @@ public:
 
     // --- plugging ------------------------------------------------------------
     void unplug();
+    // A power cycle: after reenumerateDelayMs the application runs, or the
+    // boot loader when an update left no whole program in flash.
     void replug();
     bool pluggedIn() const { return plugged; }
     bool inBootloader() const { return bootloaderRunning; }
@@ -283,6 +285,7 @@ private:
     void replyWithStatus();
     void replyWithBootloaderStatus();
     void enterBootloader();
+    void clearBootloaderSession();
     void clearSettingsForNewFirmware();
     bool bootloaderRefuses(const uint8_t *data, size_t length) const;
     void replyWithPayload(uint8_t replyCode, const void *payload, size_t size);

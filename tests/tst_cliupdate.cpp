@@ -49,6 +49,7 @@ private slots:
     void init() { QDir(backupsRoot()).removeRecursively(); }
     void updatesAndReportsTheNewVersion();
     void wrongChecksumFails();
+    void updatesADeviceLeftInItsBootloader();
     void unusableImageIsAUsageError_data();
     void unusableImageIsAUsageError();
     void failedBackupStopsTheUpdate();
@@ -101,6 +102,41 @@ void CliUpdateTest::wrongChecksumFails()
     QVERIFY(sim.wheelBase.inBootloader());
 }
 
+// An update that failed after the erase, and a power cycle: the wheel base
+// starts in its boot loader, and only an update brings it back.
+void CliUpdateTest::updatesADeviceLeftInItsBootloader()
+{
+    SimulatedDevice sim;
+    QTemporaryDir dir;
+    QVERIFY(sim.openAndClear() && sendCommand(Command::StartBootloader));
+    sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
+    closeDevice();
+    QVERIFY(sim.wheelBase.inBootloader() && !openDevice());
+    sim.wheelBase.clearReceivedReports();
+    const QByteArray image = VirtualWheelBase::firmwareImage({0, 9, 3});
+    const QString path = writeImage(dir, image);
+
+    const CliRun result = run({"update", path});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(sim.wheelBase.receivedImage(), image);
+    QVERIFY(!QDir(backupsRoot()).exists());
+    QVERIFY(result.err.startsWith("The wheel base is already in firmware upgrade mode: no backup "
+                                  "of its settings can be taken.\n"));
+    QCOMPARE(result.out, QString("Updating the wheel base with %1 (%2 bytes).\n"
+                                 "Firmware update complete; the wheel base is starting the new "
+                                 "firmware.\n"
+                                 "The wheel base now runs firmware 0.9.3.\n")
+                             .arg(path)
+                             .arg(image.size()));
+    QVERIFY(sim.wheelBase.receivedWithCode(Command::StartBootloader).empty());
+
+    // Neither mode answers: the usual message.
+    sim.wheelBase.unplug();
+    const CliRun missing = run({"update", path});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.startsWith("quorvane-cli: no wheel base found"), qPrintable(missing.err));
+}
+
 void CliUpdateTest::unusableImageIsAUsageError_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -147,13 +183,13 @@ void CliUpdateTest::backupAlone()
     const QString folder = dir.filePath("set");
     const CliRun result = run({"backup", folder});
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.out, QString("Backed up 4 profiles, the analog and the hardware settings in "
+    QCOMPARE(result.out, QString("Backed up 3 profiles, the analog and the hardware settings in "
                                  "%1.\n")
                              .arg(QDir::toNativeSeparators(folder)));
     DeviceBackup backup;
     QString why;
     QVERIFY2(readBackupSet(folder, backup, why), qPrintable(why));
-    QCOMPARE(int(backup.profiles.size()), 4);
+    QCOMPARE(int(backup.profiles.size()), 4); // the safe profile 0 too
     QCOMPARE(run({"backup"}).exitCode, 2);
 }
 

@@ -6,6 +6,7 @@
 #include "simfixture.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -98,6 +99,16 @@ void DeviceBackupTest::setReadsBackAsTaken()
     QVERIFY(sameBytes(restored.hardware, device.hardware));
     QVERIFY(sameBytes(restored.analog, device.analog));
     QCOMPARE(backupTakenAt(QDir(folder).dirName()), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+
+    // A profile deleted and the same folder used again: the set is the new one
+    // alone, with no record left over from the first.
+    sim.wheelBase.settings.setProfileCount(3);
+    QVERIFY2(readDeviceBackup(backup, why) && writeBackupSet(backup, folder, why), qPrintable(why));
+    QSettings manifest(folder + "/backup.ini", QSettings::IniFormat);
+    manifest.beginGroup("Profile_Records");
+    QCOMPARE(manifest.childKeys(), (QStringList{"0", "1", "2"}));
+    QVERIFY2(readBackupSet(folder, restored, why), qPrintable(why));
+    QCOMPARE(restored.profiles.size(), size_t(3));
 }
 
 void DeviceBackupTest::failedReadIsReported()

@@ -1,4 +1,5 @@
 #include "bootloadercommands.h"
+#include "demoimage.h"
 #include "firmwareimage.h"
 #include "firmwareupload.h"
 #include "simfixture.h"
@@ -13,6 +14,7 @@ using Fault = VirtualWheelBase::BootloaderFault;
 using Version = FirmwareVersion;
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(UploadOutcome)
+Q_DECLARE_METATYPE(Version)
 
 namespace {
 std::vector<VirtualWheelBase::ReceivedReport> bootloaderReports(const VirtualWheelBase &device,
@@ -51,7 +53,18 @@ QByteArray bytePattern(int length)
         bytes[i] = char(i * 7 + 3);
     return bytes;
 }
+
+// Where the wheel base was when its plug was pulled.
+enum class BeforeUnplug
+{
+    Running,
+    BootloaderStarted, // command 99, nothing erased
+    BootloaderNeverAppeared,
+    UploadCutShort, // erased, and the cable came out halfway
+};
 } // namespace
+
+Q_DECLARE_METATYPE(BeforeUnplug)
 
 // The upload as the wizard and quorvane-cli run it, against the virtual
 // wheel base's boot loader, in virtual time.
@@ -72,6 +85,10 @@ private slots:
     void emptyImageSendsNothing();
     void bootloaderModel();
     void programVersionOutlivesTheModel();
+    void replugIsAPowerCycle_data();
+    void replugIsAPowerCycle();
+    void demoImageIsNeverOlderThanTheShippedVersion_data();
+    void demoImageIsNeverOlderThanTheShippedVersion();
 };
 
 void FirmwareUploadTest::chunking_data()
@@ -367,6 +384,95 @@ void FirmwareUploadTest::programVersionOutlivesTheModel()
     VirtualWheelBase restarted(clock);
     restarted.keepProgramIn(path);
     QVERIFY(restarted.firmwareVersion() == (Version{0, 8, 7}));
+}
+
+void FirmwareUploadTest::replugIsAPowerCycle_data()
+{
+    QTest::addColumn<BeforeUnplug>("before");
+    QTest::addColumn<bool>("startsBootloader");
+    QTest::newRow("running") << BeforeUnplug::Running << false;
+    QTest::newRow("boot loader started") << BeforeUnplug::BootloaderStarted << false;
+    QTest::newRow("boot loader never appeared") << BeforeUnplug::BootloaderNeverAppeared << false;
+    QTest::newRow("upload cut short") << BeforeUnplug::UploadCutShort << true;
+}
+
+void FirmwareUploadTest::replugIsAPowerCycle()
+{
+    QFETCH(BeforeUnplug, before);
+    QFETCH(bool, startsBootloader);
+    SimulatedDevice sim;
+    VirtualWheelBase &device = sim.wheelBase;
+    QVERIFY(sim.openAndClear());
+    const QByteArray image = VirtualWheelBase::firmwareImage({0, 9, 3});
+    switch (before) {
+    case BeforeUnplug::Running:
+        break;
+    case BeforeUnplug::BootloaderStarted:
+        QVERIFY(enterUpdateMode());
+        break;
+    case BeforeUnplug::BootloaderNeverAppeared:
+        device.setBootloaderFault(Fault::NeverAppears);
+        QVERIFY(!enterUpdateMode());
+        break;
+    case BeforeUnplug::UploadCutShort:
+        device.setBootloaderFault(Fault::UnplugDuringUpload);
+        QVERIFY(enterUpdateMode());
+        QCOMPARE(uploadFirmware(image, {}), UploadOutcome::ChunkNotSent);
+        device.setBootloaderFault(Fault::None);
+        break;
+    }
+    device.unplug();
+    sim.clock.advance(3000);
+    device.replug();
+    sim.clock.advance(device.reenumerateDelayMs - 1);
+    QVERIFY(!openDevice());
+    QVERIFY(!openDeviceUpdateMode());
+    sim.clock.advance(1);
+    QCOMPARE(device.inBootloader(), startsBootloader);
+    QCOMPARE(openDevice(), !startsBootloader);
+    QCOMPARE(openDeviceUpdateMode(), startsBootloader);
+    if (!startsBootloader) {
+        QVERIFY(openDevice() && askQuorvaneStatusNew());
+        QVERIFY(device.firmwareVersion() == (Version{0, 9, 2}));
+        return;
+    }
+    // A fresh boot loader: nothing of the cut-short image is left, and a whole
+    // update brings the wheel base back.
+    QVERIFY(device.receivedImage().isEmpty());
+    QCOMPARE(uploadFirmware(image, {}), UploadOutcome::Done);
+    startNewFirmware();
+    sim.clock.advance(device.reenumerateDelayMs);
+    QVERIFY(openDevice() && askQuorvaneStatusNew());
+    QCOMPARE(deviceStatus.fwBuild, uint8_t(3));
+}
+
+void FirmwareUploadTest::demoImageIsNeverOlderThanTheShippedVersion_data()
+{
+    QTest::addColumn<Version>("running");
+    QTest::addColumn<Version>("shipped");
+    QTest::addColumn<Version>("image");
+    QTest::newRow("older than shipped") << Version{0, 8, 2} << Version{0, 9, 2} << Version{0, 9, 2};
+    QTest::newRow("last build older") << Version{0, 8, 255} << Version{0, 9, 2} << Version{0, 9, 2};
+    QTest::newRow("as shipped") << Version{0, 9, 2} << Version{0, 9, 2} << Version{0, 9, 3};
+    QTest::newRow("newer than shipped") << Version{1, 0, 4} << Version{0, 9, 2} << Version{1, 0, 5};
+    QTest::newRow("no VERSION file") << Version{0, 9, 2} << Version{0, 0, 0} << Version{0, 9, 3};
+    QTest::newRow("VERSION past a byte")
+        << Version{0, 9, 2} << Version{0, 300, 0} << Version{0, 9, 3};
+}
+
+void FirmwareUploadTest::demoImageIsNeverOlderThanTheShippedVersion()
+{
+    QFETCH(Version, running);
+    QFETCH(Version, shipped);
+    QFETCH(Version, image);
+    VirtualClock clock;
+    VirtualWheelBase device(clock);
+    device.setFirmwareVersion(running);
+    const auto file = writeDemoUpdateImage(device, shipped);
+    QVERIFY(file && file->open());
+    Version carried;
+    QVERIFY(VirtualWheelBase::firmwareImageVersion(file->readAll(), carried));
+    QCOMPARE(carried, image);
 }
 
 QTEST_GUILESS_MAIN(FirmwareUploadTest)

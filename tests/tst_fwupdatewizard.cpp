@@ -107,20 +107,36 @@ struct WizardFixture
             searchingForMs = 0;
     }
 
-    // Virtual time passes on the search page in the wizard's 5 s steps; its
-    // 30 s time-out and its polls fire as they fall due.
+    // Virtual time passes on the search page; its time-out and its polls fire
+    // when their own intervals fall due (the time-out first when both do).
     void searchFor(qint64 ms)
     {
-        for (qint64 end = searchingForMs + ms; searchingForMs + 5000 <= end;) {
-            sim.clock.advance(5000);
-            searchingForMs += 5000;
-            if (waitPage()->initTimer->isActive() && searchingForMs >= 30000) {
-                waitPage()->initTimer->stop();
+        QTimer *poll = waitPage()->pollTimer;
+        QTimer *limit = waitPage()->initTimer;
+        const qint64 end = searchingForMs + ms;
+        for (;;) {
+            qint64 next = end + 1;
+            if (poll->isActive())
+                next = qMin(next, (searchingForMs / poll->interval() + 1) * poll->interval());
+            if (limit->isActive() && limit->interval() > searchingForMs)
+                next = qMin(next, qint64(limit->interval()));
+            if (next > end)
+                break;
+            sim.clock.advance(next - searchingForMs);
+            searchingForMs = next;
+            if (limit->isActive() && searchingForMs == limit->interval()) {
+                if (limit->isSingleShot())
+                    limit->stop();
                 waitPage()->initTimeout();
             }
-            if (waitPage()->pollTimer->isActive())
+            if (poll->isActive() && searchingForMs % poll->interval() == 0) {
+                if (poll->isSingleShot())
+                    poll->stop();
                 waitPage()->statusUpdate();
+            }
         }
+        sim.clock.advance(end - searchingForMs);
+        searchingForMs = end;
     }
 
     // Intro, Next, found on the first poll, Next: the upload's page.
@@ -161,6 +177,7 @@ private slots:
     void unusableImageIsRefusedBeforeAnythingIsSent_data();
     void unusableImageIsRefusedBeforeAnythingIsSent();
     void cannotBeClosedWhileTheUploadRuns();
+    void tooOldFirmwareOpensTheCompulsoryVariant_data();
     void tooOldFirmwareOpensTheCompulsoryVariant();
     void withoutAnImageNothingIsForced();
     void updateButtonAsksForAnImageWhenNoneShips();
@@ -204,6 +221,11 @@ void FwUpdateWizardTest::updatesToTheNewVersion()
         QVERIFY2(QFile::exists(folder + "/" + file), file);
     QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::WaitPageId));
     QCOMPARE(f.startBootloaderCommands(), 1);
+    // A look every 5 s, and the late text once, after 30 s.
+    QCOMPARE(f.waitPage()->pollTimer->interval(), 5000);
+    QVERIFY(!f.waitPage()->pollTimer->isSingleShot());
+    QCOMPARE(f.waitPage()->initTimer->interval(), 30000);
+    QVERIFY(f.waitPage()->initTimer->isSingleShot());
     QCOMPARE(f.text("searchLabel"), QString("Searching for Quorvane in Firmware Upgrade Mode. This "
                                             "should take up to 30 seconds."));
     QVERIFY(!f.button(QWizard::NextButton)->isEnabled());
@@ -285,6 +307,7 @@ void FwUpdateWizardTest::failedReadStopsTheUpdateBeforeItStarts()
 
     // Plugged in again, the next try backs up and goes on.
     f.sim.wheelBase.replug();
+    f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.clickNext();
     QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::WaitPageId));
     QVERIFY(QFile::exists(f.introPage()->backupFolder() + "/backup.ini"));
@@ -433,14 +456,32 @@ void FwUpdateWizardTest::cannotBeClosedWhileTheUploadRuns()
     QVERIFY(f.wizard->isVisible());
 }
 
+void FwUpdateWizardTest::tooOldFirmwareOpensTheCompulsoryVariant_data()
+{
+    QTest::addColumn<bool>("firstRequestAnswered");
+    QTest::newRow("first status answered") << true;
+    // Still booting after an update: the checks wait for the first good status.
+    QTest::newRow("first status unanswered") << false;
+}
+
 void FwUpdateWizardTest::tooOldFirmwareOpensTheCompulsoryVariant()
 {
+    QFETCH(bool, firstRequestAnswered);
     QTemporaryDir dir;
     WindowFixture f;
     f.window->show();
     f.window->includedFirmware = {0, 9, 3}; // the device runs 0.9.2
     f.window->firmwareImagePath =
         writeFile(dir, "fw.bootloadable", VirtualWheelBase::firmwareImage({0, 9, 3}));
+    if (!firstRequestAnswered) {
+        f.sim.wheelBase.setAnswering(false);
+        f.passes(1);
+        QVERIFY(!connected);
+        f.sim.wheelBase.setAnswering(true);
+        f.passes(1); // reconnects
+        QVERIFY(connected);
+        QVERIFY(f.window->isVisible());
+    }
 
     bool shown = false;
     whenShown<fwupdatewizard>([&](fwupdatewizard *wizard) {
@@ -511,18 +552,28 @@ void FwUpdateWizardTest::updateButtonAsksForAnImageWhenNoneShips()
     QVERIFY(f.window->isVisible());
     QVERIFY(f.timer("statusTimer")->isActive());
 
-    // Chosen: the wizard uploads that file.
+    // Chosen: the wizard uploads that file, and the window's timers rest
+    // while it runs.
+    const char *const timers[] = {"statusTimer", "wheelTimer", "blinkTimer", "autoApplyTimer"};
+    for (const char *name : timers)
+        QVERIFY2(f.timer(name)->isActive(), name);
     QString wizardImage;
+    QStringList runningWhileOpen;
     whenShown<QFileDialog>([&](QFileDialog *dialog) {
         dialog->selectFile(chosen);
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
     });
     whenShown<fwupdatewizard>([&](fwupdatewizard *wizard) {
         wizardImage = wizard->imagePath();
+        for (const char *name : timers) {
+            if (f.timer(name)->isActive())
+                runningWhileOpen << name;
+        }
         wizard->reject();
     });
     button->click();
     QCOMPARE(wizardImage, chosen);
+    QCOMPARE(runningWhileOpen, QStringList());
     QVERIFY(!f.window->isVisible());
 }
 

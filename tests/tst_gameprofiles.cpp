@@ -146,6 +146,7 @@ void GameProfilesTest::waitsForTheDevice()
     QVERIFY(f.activations().isEmpty());
     QVERIFY(f.text("gamestatuslabel").startsWith("acgame.exe runs: GT3 follows"));
     f.sim.wheelBase.replug();
+    f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.passes(2); // reconnect, then read everything
     f.run({"acgame.exe"});
     QCOMPARE(f.activations(), QStringList{"2"});

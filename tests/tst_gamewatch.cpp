@@ -312,7 +312,10 @@ void GameWatchTest::watch_data()
     QTest::addColumn<QStringList>("activations");
 
     const auto unplug = [](SimulatedDevice &sim) { sim.wheelBase.unplug(); };
-    const auto replug = [](SimulatedDevice &sim) { sim.wheelBase.replug(); };
+    const auto replug = [](SimulatedDevice &sim) {
+        sim.wheelBase.replug();
+        sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
+    };
     const QString a = "acgame.exe", b = "rally.exe";
 
     QTest::newRow("start and stop")
@@ -355,6 +358,7 @@ void GameWatchTest::watch_data()
                   {{a},
                    [](SimulatedDevice &sim) {
                        sim.wheelBase.replug();
+                       sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
                        sim.wheelBase.settings.activate(1); // starts on its default
                    }},
                   {{a}},

@@ -123,16 +123,21 @@ void InstallTest::programsFindTheirVersionFile_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("expected");
+    // No image ships with the tool: VERSION alone names none.
     QTest::newRow("installed")
         << "installed"
-        << "Shipped firmware image: 0.9.2 (PREFIX/share/quorvane-config/VERSION)";
+        << "Shipped firmware image: none (PREFIX/share/quorvane-config/VERSION names 0.9.2)";
     QTest::newRow("build tree")
         << QUORVANE_CONFIG_PATH
-        << "Shipped firmware image: 0.9.2 (BUILD/share/quorvane-config/VERSION)";
+        << "Shipped firmware image: none (BUILD/share/quorvane-config/VERSION names 0.9.2)";
     QTest::newRow("copied away alone")
         << "alone"
         << "Shipped firmware image: none (no VERSION file beside the "
            "program or in ../share/quorvane-config)";
+    QTest::newRow("beside an image and its VERSION")
+        << "with image"
+        << "Shipped firmware image: 0.9.3 (ELSEWHERE/bin/"
+           "Quorvane-firmware.bootloadable)";
 }
 
 void InstallTest::programsFindTheirVersionFile()
@@ -142,16 +147,26 @@ void InstallTest::programsFindTheirVersionFile()
     QTemporaryDir elsewhere;
     if (program == "installed") {
         program = at("bin/quorvane-config");
-    } else if (program == "alone") {
+    } else if (program == "alone" || program == "with image") {
         const QString copy = elsewhere.filePath("bin/quorvane-config");
         QVERIFY(QDir().mkpath(elsewhere.filePath("bin")));
         QVERIFY(QFile::copy(at("bin/quorvane-config"), copy));
+        if (program == "with image") {
+            QFile image(elsewhere.filePath("bin/Quorvane-firmware.bootloadable"));
+            QVERIFY(image.open(QIODevice::WriteOnly) && image.write("image") == 5);
+            QSettings versionFile(elsewhere.filePath("bin/VERSION"), QSettings::IniFormat);
+            versionFile.beginGroup("Quorvane_Included_Firmware_Version");
+            versionFile.setValue("majorversion", 0);
+            versionFile.setValue("minorversion", 9);
+            versionFile.setValue("buildversion", 3);
+        }
         program = copy;
     }
     const Run version = run(program, {"--version"});
     QCOMPARE(version.exitCode, 0);
     expected.replace("PREFIX", QDir(prefix.path()).canonicalPath())
-        .replace("BUILD", QDir(QStringLiteral(QUORVANE_BUILD_DIR)).canonicalPath());
+        .replace("BUILD", QDir(QStringLiteral(QUORVANE_BUILD_DIR)).canonicalPath())
+        .replace("ELSEWHERE", QDir(elsewhere.path()).canonicalPath());
     QCOMPARE(version.output, "quorvane-config 0.9.2\n" + expected + "\n");
 }
 

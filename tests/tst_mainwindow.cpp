@@ -154,6 +154,7 @@ void MainWindowTest::unplugAndReplug()
     QVERIFY(!f.timer("wheelTimer")->isActive());
 
     f.sim.wheelBase.replug();
+    f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.sim.wheelBase.clearReceivedReports();
     f.passes(1); // reopens, reads the profiles, back to calibrated analog values
     QVERIFY(connected);
@@ -185,6 +186,7 @@ void MainWindowTest::foundButNoPermission()
 
     // Plugged in again, still without permission: found, not opened, and why.
     f.sim.wheelBase.replug();
+    f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.passes(1);
     QVERIFY(!connected);
     QVERIFY(mainAreasDisabled(f));

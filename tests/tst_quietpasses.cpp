@@ -133,6 +133,7 @@ void QuietPassesTest::activeProfileNamedInThePassThatReadIt()
     f.passes(1);
     QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString("Unknown"));
     f.sim.wheelBase.replug();
+    f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.passes(1);
     QVERIFY(connected);
     QCOMPARE(text(f, "activeprofilestatusfieldlabel"), name);

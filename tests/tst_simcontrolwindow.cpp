@@ -177,6 +177,7 @@ void SimControlWindowTest::buttonsAndUsbReachTheModel()
     plug->click();
     QVERIFY(sim.wheelBase.pluggedIn());
     QCOMPARE(plug->text(), QString("Pull the plug"));
+    sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
     QVERIFY(openDevice());
 
     // Without permission the wheel base is listed but does not open.

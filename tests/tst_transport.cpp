@@ -194,6 +194,7 @@ void TransportTest::failedOpenMarksTheOperatingMode()
 
     // It reads 20 until a status reply says otherwise.
     sim.wheelBase.replug();
+    sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
     QVERIFY(openDevice());
     QCOMPARE(int32_t(deviceStatus.operatingMode), kOpenFailedMode);
     QVERIFY(askQuorvaneStatusNew());

@@ -35,6 +35,12 @@ QString inFolder(const QString &folder, const char *name)
 
 bool writeManifest(const DeviceBackup &backup, const QString &path, QString &why)
 {
+    // QSettings would merge into a manifest already there: records of
+    // profiles deleted since would stay.
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        why = QStringLiteral("cannot replace %1").arg(path);
+        return false;
+    }
     QSettings file(path, QSettings::IniFormat);
     file.beginGroup(kManifestGroup);
     file.setValue(
