@@ -342,6 +342,19 @@ void GameWatchTest::watch_data()
                   {{a, b}},
                   {{}}}
         << QStringList{};
+    // "Add" names every new profile alike: the one active before comes back.
+    const auto twoRoadCars = [](SimulatedDevice &sim) {
+        renameProfile(sim, 3, "Road car");
+        sim.wheelBase.settings.activate(3);
+    };
+    QTest::newRow("repeated name: back to the one active before")
+        << Script{{{}, twoRoadCars}, {{a}}, {{}}} << QStringList{"2:2", "3:3"};
+    QTest::newRow("repeated name renamed meanwhile: back to the first of that name")
+        << Script{{{}, twoRoadCars},
+                  {{a}},
+                  {{a}, [](SimulatedDevice &sim) { renameProfile(sim, 3, "Drift"); }},
+                  {{}}}
+        << QStringList{"2:2", "4:1"};
     QTest::newRow("absent when the game starts, back later")
         << Script{{{}}, {{}, unplug}, {{a}}, {{a}}, {{a}, replug}, {{a}}, {{}}}
         << QStringList{"6:2", "7:1"};
