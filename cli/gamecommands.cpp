@@ -1,6 +1,8 @@
 #include "gamecommands.h"
 
+#include "accesstexts.h"
 #include "clock.h"
+#include "commandsupport.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "deviceprofileselector.h"
@@ -186,9 +188,16 @@ int gamesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 
 int watchCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 {
+    // A single pass has nothing to wait for: no wheel base, no pass.
+    if (request.once && !openDevice()) {
+        err << openFailureMessage(lastOpenFailure(), deviceIdText());
+        return CliDeviceError;
+    }
     // The same choice as quorvane-cli select and the window's profile box.
-    return runGameWatch(
+    const int result = runGameWatch(
         request.once, [](int index) { selectProfile(uint16_t(index)); }, out, err);
+    closeDevice();
+    return result;
 }
 
 void requestWatchStop()
@@ -204,6 +213,10 @@ int runGameWatch(bool once, const std::function<void(int)> &select, QTextStream 
     WatchProfileSelector selector(select);
     GameWatcher watcher(selector);
     Clock &clock = deviceClock();
+    // People start the watch before the wheel base: until it has been found
+    // once, it is awaited without a limit; only a loss after that has one.
+    bool found = false;
+    bool waitingSaid = false;
     qint64 lostAtMs = -1;
 
     if (!once)
@@ -219,9 +232,17 @@ int runGameWatch(bool once, const std::function<void(int)> &select, QTextStream 
         }
 
         if (refreshDevice()) {
-            if (lostAtMs >= 0)
+            if (!found && waitingSaid)
+                out << "Found the wheel base.\n";
+            else if (lostAtMs >= 0)
                 out << "The wheel base is back.\n";
+            found = true;
             lostAtMs = -1;
+        } else if (!found) {
+            if (!once && !waitingSaid)
+                err << openFailureMessage(lastOpenFailure(), deviceIdText())
+                    << "quorvane-cli: waiting for it to be connected; Ctrl+C stops\n";
+            waitingSaid = true;
         } else if (lostAtMs < 0) {
             lostAtMs = clock.nowMs();
             out << "Lost the wheel base; waiting for it.\n";

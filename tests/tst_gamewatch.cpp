@@ -138,6 +138,7 @@ private slots:
     void watch_data();
     void watch();
     void deviceLostForGood();
+    void deviceAbsentAtStart();
     void watchOnce();
     void gamesCommands();
     void watchBinaryEndsOnSigterm();
@@ -421,6 +422,32 @@ void GameWatchTest::deviceLostForGood()
                  waited <= kWatchDeviceGraceMs + 2 * kGamePollIntervalMs,
              qPrintable(QString::number(waited)));
     QCOMPARE(run.activations, QStringList{"1:2"});
+}
+
+void GameWatchTest::deviceAbsentAtStart()
+{
+    writeRules({{"acgame.exe", "GT3"}});
+    SimulatedDevice sim;
+    sim.wheelBase.unplug();
+    // Awaited well past the time a lost wheel base gets, then plugged in.
+    Script script(8, Step{{"acgame.exe"}, nullptr});
+    script << Step{{"acgame.exe"}, [](SimulatedDevice &sim) { sim.wheelBase.replug(); }}
+           << Step{{"acgame.exe"}, nullptr} << Step{{}, nullptr};
+    QVERIFY(8 * kGamePollIntervalMs > kWatchDeviceGraceMs);
+
+    const WatchRun run = runScript(sim, script);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString("quorvane-cli: no wheel base found (looked for USB id 1209:5171)\n"
+                              "quorvane-cli: waiting for it to be connected; Ctrl+C stops\n"));
+    QVERIFY2(run.out.contains("Found the wheel base.\n"), qPrintable(run.out));
+    QCOMPARE(run.activations, QStringList({"10:2", "11:1"}));
+    QVERIFY(!deviceHandleOpen()); // closed at the end
+
+    // A single pass does not wait.
+    sim.wheelBase.unplug();
+    const CliRun once = runCli({"watch", "--once"});
+    QCOMPARE(once.exitCode, int(CliDeviceError));
+    QVERIFY2(once.err.startsWith("quorvane-cli: no wheel base found"), qPrintable(once.err));
 }
 
 void GameWatchTest::watchOnce()
