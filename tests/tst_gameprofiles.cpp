@@ -73,6 +73,8 @@ private slots:
     void gameSwitchesTheWindowsProfile();
     void choiceByHandStandsUntilTheGameStops();
     void waitsForTheDevice();
+    void waitsForModalDialogs_data();
+    void waitsForModalDialogs();
     void addAndRemoveGames();
     void switchingOff();
     void missingProfileAndBadEntries();
@@ -169,6 +171,35 @@ void GameProfilesTest::waitsForTheDevice()
     QCOMPARE(f.activations(), QStringList({"2", "1"}));
     f.run({"acgame.exe"});
     QCOMPARE(f.activations(), QStringList({"2", "1", "2"}));
+}
+
+void GameProfilesTest::waitsForModalDialogs_data()
+{
+    QTest::addColumn<QString>("button");
+    // Switching under it would make Yes delete the game's profile.
+    QTest::newRow("Confirm profile deletion") << "deleteprofilepushbutton";
+    QTest::newRow("Add game") << "addgamepushButton";
+    QTest::newRow("motor wizard") << "motorconfigpushbutton";
+}
+
+void GameProfilesTest::waitsForModalDialogs()
+{
+    QFETCH(QString, button);
+    writeRules({{"acgame.exe", "GT3"}});
+    GameWindow f;
+    QStringList whileOpen{"not shown"};
+    whenShown<QDialog>([&](QDialog *dialog) {
+        f.run({"acgame.exe"});
+        f.run({"acgame.exe"});
+        whileOpen = f.activations();
+        dialog->reject();
+    });
+    f.find<QPushButton>(qPrintable(button))->click();
+    QCOMPARE(whileOpen, QStringList());
+
+    f.run({"acgame.exe"});
+    QCOMPARE(f.activations(), QStringList{"2"});
+    QCOMPARE(f.sim.wheelBase.settings.working.profiles.size(), size_t(4));
 }
 
 void GameProfilesTest::addAndRemoveGames()
