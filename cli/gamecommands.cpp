@@ -9,6 +9,7 @@
 #include "gamerules.h"
 #include "gamewatcher.h"
 #include "processlist.h"
+#include "profilefields.h"
 #include "profilemanagement.h"
 #include "profiletransfer.h"
 #include "status.h"
@@ -20,6 +21,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 #include <atomic>
+#include <optional>
 
 namespace {
 std::atomic<bool> stopRequested{false};
@@ -38,15 +40,41 @@ void printProblems(QTextStream &err, const QStringList &problems)
         err << "quorvane-cli: " << problem << "\n";
 }
 
+// The wheel base's profile names, read when one answers; the rules need
+// no device, so without one they are listed unchecked.
+std::optional<QStringList> deviceProfileNames()
+{
+    if (!openDevice())
+        return std::nullopt;
+    std::optional<QStringList> names;
+    if (askQuorvaneStatusNew() && readAllProfiles()) {
+        names.emplace();
+        for (const auto &record : profileList)
+            *names << profileName(*record);
+    }
+    closeDevice();
+    profileList.clear();
+    return names;
+}
+
 int listGames(const CliRequest &request, QTextStream &out, QTextStream &err)
 {
     const GameRulesLoad load = loadGameRules(gameRulesPath());
     printProblems(err, load.problems);
     const GameRules &rules = load;
+    const std::optional<QStringList> names =
+        rules.rules.isEmpty() ? std::nullopt : deviceProfileNames();
+    const auto missing = [&](const GameRule &rule) {
+        return names && !names->contains(rule.profile);
+    };
     if (request.json) {
         QJsonArray entries;
-        for (const GameRule &rule : rules.rules)
-            entries.append(QJsonObject{{"game", rule.game}, {"profile", rule.profile}});
+        for (const GameRule &rule : rules.rules) {
+            QJsonObject entry{{"game", rule.game}, {"profile", rule.profile}};
+            if (names)
+                entry.insert(QStringLiteral("profileMissing"), missing(rule));
+            entries.append(entry);
+        }
         out << QJsonDocument(QJsonObject{{"autoSwitch", rules.autoSwitch}, {"rules", entries}})
                    .toJson(QJsonDocument::Indented);
         return CliOk;
@@ -61,7 +89,9 @@ int listGames(const CliRequest &request, QTextStream &out, QTextStream &err)
         width = std::max(width, int(rule.game.size()));
     out << QStringLiteral("%1  %2\n").arg(QStringLiteral("Game"), -width).arg("Profile");
     for (const GameRule &rule : rules.rules)
-        out << QStringLiteral("%1  %2\n").arg(rule.game, -width).arg(rule.profile);
+        out << QStringLiteral("%1  %2\n")
+                   .arg(rule.game, -width)
+                   .arg(missing(rule) ? missingProfileText(rule.profile) : rule.profile);
     return CliOk;
 }
 

@@ -15,6 +15,8 @@ class QTextStream;
 QString checkGamesArguments(const QStringList &arguments);
 QString checkWatchArguments(const QStringList &arguments);
 
+// The list marks rules whose profile the wheel base lacks ("profileMissing"
+// in JSON) when one answers; without one it lists them unmarked.
 int gamesCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
 // Runs the watcher on the device link until stopped; see runGameWatch.
 int watchCommand(const CliRequest &request, QTextStream &out, QTextStream &err);

@@ -94,7 +94,7 @@ void gameprofilesgroupbox::showRules()
         auto *game = new QTableWidgetItem(rule.game);
         auto *profile = new QTableWidgetItem(rule.profile);
         if (namesKnown && !shownProfileNames.contains(rule.profile)) {
-            profile->setText(QStringLiteral("%1 (no such profile)").arg(rule.profile));
+            profile->setText(missingProfileText(rule.profile));
             profile->setForeground(Qt::gray);
             profile->setToolTip(QStringLiteral("There is no profile named %1 on the Quorvane: "
                                                "starting %2 switches nothing.")

@@ -519,7 +519,25 @@ void GameWatchTest::gamesCommands()
     QCOMPARE(runCli({"games", "add", "x.exe"}).exitCode, int(CliUsageError));
     QCOMPARE(runCli({"games", "add", ".exe", "GT3"}).exitCode, int(CliUsageError));
     QCOMPARE(runCli({"games", "rename", "a", "b"}).exitCode, int(CliUsageError));
-    QCOMPARE(loadGameRules(gameRulesPath()).rules, QVector<GameRule>({{"Rally", "Road car"}}));
+    // Longer than the device's name field: no profile could ever match.
+    run = runCli({"games", "add", "kart", "Twenty-five characters!!!"});
+    QCOMPARE(run.exitCode, int(CliUsageError));
+    QVERIFY2(run.err.contains("at most 24 characters"), qPrintable(run.err));
+    QCOMPARE(runCli({"games", "add", "kart", "Twenty-four characters!!"}).exitCode, 0);
+    QCOMPARE(loadGameRules(gameRulesPath()).rules,
+             QVector<GameRule>({{"Rally", "Road car"}, {"kart", "Twenty-four characters!!"}}));
+
+    // With a wheel base there, a rule without its profile is marked.
+    sim.wheelBase.replug();
+    run = runCli({"games"});
+    QCOMPARE(run.out, QString("Game   Profile\n"
+                              "Rally  Road car\n"
+                              "kart   Twenty-four characters!! (no such profile)\n"));
+    run = runCli({"games", "--json"});
+    const QJsonArray marked = QJsonDocument::fromJson(run.out.toUtf8())["rules"].toArray();
+    QCOMPARE(marked[0]["profileMissing"], QJsonValue(false));
+    QCOMPARE(marked[1]["profileMissing"], QJsonValue(true));
+    QVERIFY(!deviceHandleOpen());
 }
 
 void GameWatchTest::watchBinaryEndsOnSigterm()
