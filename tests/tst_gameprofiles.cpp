@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -78,6 +79,7 @@ private slots:
     void addAndRemoveGames();
     void switchingOff();
     void missingProfileAndBadEntries();
+    void longNamesFitTheTable();
 
 private:
     QTemporaryDir home;
@@ -279,6 +281,55 @@ void GameProfilesTest::missingProfileAndBadEntries()
     QCOMPARE(f.text("gamestatuslabel"),
              QString("acgame.exe runs, but there is no profile named Old profile"));
     QCOMPARE(log.count("Game profile entry 2: no game named, left out."), 1);
+}
+
+void GameProfilesTest::longNamesFitTheTable()
+{
+    const QString longGame = "Competizione_Launcher_Steam_Edition_x64_Shipping.exe";
+    writeRules({{longGame, "Old profile"},
+                {"acgame.exe", "GT3"},
+                {"rally.exe", "Drift"},
+                {"kart", "Road car"},
+                {"f1.exe", "Safe profile"},
+                {"truck", "Road car"}});
+    // The window's size without a rule: the table must not make it grow.
+    QFile::rename(gameRulesPath(), gameRulesPath() + ".aside");
+    QSize defaultSize;
+    {
+        GameWindow plain;
+        plain.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(plain.window.get()));
+        defaultSize = plain.window->size();
+    }
+    QFile::rename(gameRulesPath() + ".aside", gameRulesPath());
+
+    GameWindow f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.find<QTabWidget>("tabWidget")->setCurrentWidget(f.find<QWidget>("ProfilesTab"));
+    f.run({});
+    for (int round = 0; round < 8; ++round)
+        QApplication::processEvents();
+
+    QTableWidget *table = f.table();
+    const int room = table->viewport()->width();
+    QVERIFY2(table->columnWidth(0) <= room / 2, qPrintable(QString::number(table->columnWidth(0))));
+    const QString mark = table->item(0, 1)->text();
+    QCOMPARE(mark, QString("Old profile (no such profile)"));
+    QVERIFY2(table->columnWidth(1) > table->fontMetrics().horizontalAdvance(mark),
+             qPrintable(QString::number(table->columnWidth(1))));
+    // The game's whole name is there to read, in the tool tip if not in the cell.
+    QCOMPARE(table->item(0, 0)->toolTip(), longGame);
+    QCOMPARE(f.window->size(), defaultSize);
+    snapshot(f.window.get(), "gameprofiles-long-names");
+
+    // The tab has no height to spare at the default size; a taller window
+    // gives the table its rows.
+    f.window->resize(defaultSize + QSize(0, 150));
+    for (int round = 0; round < 8; ++round)
+        QApplication::processEvents();
+    QVERIFY2(table->viewport()->height() >= 5 * table->rowHeight(0),
+             qPrintable(QString::number(table->viewport()->height())));
 }
 
 QTEST_MAIN(GameProfilesTest)
