@@ -77,6 +77,7 @@ private slots:
     void waitsForModalDialogs_data();
     void waitsForModalDialogs();
     void addAndRemoveGames();
+    void addGameWithoutTheDevice();
     void switchingOff();
     void missingProfileAndBadEntries();
     void longNamesFitTheTable();
@@ -242,6 +243,27 @@ void GameProfilesTest::addAndRemoveGames()
     QCOMPARE(f.table()->rowCount(), 0);
     QVERIFY(!autoSwitch->isEnabled());
     QCOMPARE(f.activations(), QStringList({"3", "1"}));
+}
+
+void GameProfilesTest::addGameWithoutTheDevice()
+{
+    // Without the device's profiles there is nothing to link to: say why.
+    addgamedialog empty({"bash"}, {}, 0);
+    empty.show();
+    empty.findChild<QLineEdit *>("gamenamelineEdit")->setText("acgame.exe");
+    snapshot(&empty, "addgamedialog-no-profiles");
+    auto *line = empty.findChild<QLabel *>("noprofileslabel");
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), QString("The Quorvane's profiles appear here once it is connected."));
+    QVERIFY(!empty.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
+
+    addgamedialog withProfiles({"bash"}, {"Safe profile", "GT3"}, 1);
+    withProfiles.show();
+    withProfiles.findChild<QLineEdit *>("gamenamelineEdit")->setText("acgame.exe");
+    QVERIFY(!withProfiles.findChild<QLabel *>("noprofileslabel")->isVisible());
+    QVERIFY(
+        withProfiles.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
+    QCOMPARE(withProfiles.profile(), QString("GT3"));
 }
 
 void GameProfilesTest::switchingOff()
