@@ -94,10 +94,14 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     firmwareImagePath = shippedFirmwareImage();
 
     // A game's profile is chosen as a person chooses it in the profile box,
-    // and not while the status loop is held (a dialog or a sequence has the device).
+    // and not while the status loop is held (a dialog or a sequence has the
+    // device), nor under any open dialog: one may be about to act on the
+    // profile that is active now ("Confirm profile deletion").
     ui->gameprofilesgroupBox->setSelectProfile(
         [this](int index) { on_selectprofilecomboBox_currentIndexChanged(index); },
-        [this] { return !statusTimer->isActive(); });
+        [this] {
+            return !statusTimer->isActive() || QApplication::activeModalWidget() || motorWizard;
+        });
 }
 
 MW::~MW()

@@ -29,12 +29,12 @@
 
 namespace {
 using CommandHandler = int (*)(const CliRequest &, QTextStream &, QTextStream &);
+} // namespace
 
 QString deviceIdText()
 {
     return formatDeviceIds(deviceIds().vendorId, deviceIds().productId);
 }
-} // namespace
 
 int deviceLost(QTextStream &err, const QString &during)
 {
@@ -358,7 +358,8 @@ const CommandEntry kCommands[] = {
     {"games", "[add EXE PROFILE | remove EXE]", 0, gamesCommand,
      "list the games linked to profiles, link one, unlink one", checkGamesArguments, false},
     {"watch", "[--once]", 0, watchCommand,
-     "switch to a game's profile while it runs (--once: apply now and exit)", checkWatchArguments},
+     "switch to a game's profile while it runs (--once: apply now and exit)", checkWatchArguments,
+     false},
     {"diagnose", nullptr, 0, diagnoseCommand,
      "what is wrong and what to try (--eventlog: read the event log too)"},
     {"report", "FILE", 0, reportCommand,

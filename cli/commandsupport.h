@@ -10,6 +10,8 @@ class QTextStream;
 
 // Pieces the command handlers of quorvane-cli share (cli.cpp).
 
+// The USB id looked for, as messages give it ("1209:5171").
+QString deviceIdText();
 // Says the device went away during `during`; returns CliDeviceError.
 int deviceLost(QTextStream &err, const QString &during);
 void printJson(QTextStream &out, const QJsonObject &object);

@@ -1,12 +1,15 @@
 #include "gamecommands.h"
 
+#include "accesstexts.h"
 #include "clock.h"
+#include "commandsupport.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "deviceprofileselector.h"
 #include "gamerules.h"
 #include "gamewatcher.h"
 #include "processlist.h"
+#include "profilefields.h"
 #include "profilemanagement.h"
 #include "profiletransfer.h"
 #include "status.h"
@@ -18,6 +21,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 #include <atomic>
+#include <optional>
 
 namespace {
 std::atomic<bool> stopRequested{false};
@@ -36,15 +40,41 @@ void printProblems(QTextStream &err, const QStringList &problems)
         err << "quorvane-cli: " << problem << "\n";
 }
 
+// The wheel base's profile names, read when one answers; the rules need
+// no device, so without one they are listed unchecked.
+std::optional<QStringList> deviceProfileNames()
+{
+    if (!openDevice())
+        return std::nullopt;
+    std::optional<QStringList> names;
+    if (askQuorvaneStatusNew() && readAllProfiles()) {
+        names.emplace();
+        for (const auto &record : profileList)
+            *names << profileName(*record);
+    }
+    closeDevice();
+    profileList.clear();
+    return names;
+}
+
 int listGames(const CliRequest &request, QTextStream &out, QTextStream &err)
 {
     const GameRulesLoad load = loadGameRules(gameRulesPath());
     printProblems(err, load.problems);
     const GameRules &rules = load;
+    const std::optional<QStringList> names =
+        rules.rules.isEmpty() ? std::nullopt : deviceProfileNames();
+    const auto missing = [&](const GameRule &rule) {
+        return names && !names->contains(rule.profile);
+    };
     if (request.json) {
         QJsonArray entries;
-        for (const GameRule &rule : rules.rules)
-            entries.append(QJsonObject{{"game", rule.game}, {"profile", rule.profile}});
+        for (const GameRule &rule : rules.rules) {
+            QJsonObject entry{{"game", rule.game}, {"profile", rule.profile}};
+            if (names)
+                entry.insert(QStringLiteral("profileMissing"), missing(rule));
+            entries.append(entry);
+        }
         out << QJsonDocument(QJsonObject{{"autoSwitch", rules.autoSwitch}, {"rules", entries}})
                    .toJson(QJsonDocument::Indented);
         return CliOk;
@@ -59,7 +89,9 @@ int listGames(const CliRequest &request, QTextStream &out, QTextStream &err)
         width = std::max(width, int(rule.game.size()));
     out << QStringLiteral("%1  %2\n").arg(QStringLiteral("Game"), -width).arg("Profile");
     for (const GameRule &rule : rules.rules)
-        out << QStringLiteral("%1  %2\n").arg(rule.game, -width).arg(rule.profile);
+        out << QStringLiteral("%1  %2\n")
+                   .arg(rule.game, -width)
+                   .arg(missing(rule) ? missingProfileText(rule.profile) : rule.profile);
     return CliOk;
 }
 
@@ -186,9 +218,16 @@ int gamesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 
 int watchCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 {
+    // A single pass has nothing to wait for: no wheel base, no pass.
+    if (request.once && !openDevice()) {
+        err << openFailureMessage(lastOpenFailure(), deviceIdText());
+        return CliDeviceError;
+    }
     // The same choice as quorvane-cli select and the window's profile box.
-    return runGameWatch(
+    const int result = runGameWatch(
         request.once, [](int index) { selectProfile(uint16_t(index)); }, out, err);
+    closeDevice();
+    return result;
 }
 
 void requestWatchStop()
@@ -204,6 +243,10 @@ int runGameWatch(bool once, const std::function<void(int)> &select, QTextStream 
     WatchProfileSelector selector(select);
     GameWatcher watcher(selector);
     Clock &clock = deviceClock();
+    // People start the watch before the wheel base: until it has been found
+    // once, it is awaited without a limit; only a loss after that has one.
+    bool found = false;
+    bool waitingSaid = false;
     qint64 lostAtMs = -1;
 
     if (!once)
@@ -219,9 +262,17 @@ int runGameWatch(bool once, const std::function<void(int)> &select, QTextStream 
         }
 
         if (refreshDevice()) {
-            if (lostAtMs >= 0)
+            if (!found && waitingSaid)
+                out << "Found the wheel base.\n";
+            else if (lostAtMs >= 0)
                 out << "The wheel base is back.\n";
+            found = true;
             lostAtMs = -1;
+        } else if (!found) {
+            if (!once && !waitingSaid)
+                err << openFailureMessage(lastOpenFailure(), deviceIdText())
+                    << "quorvane-cli: waiting for it to be connected; Ctrl+C stops\n";
+            waitingSaid = true;
         } else if (lostAtMs < 0) {
             lostAtMs = clock.nowMs();
             out << "Lost the wheel base; waiting for it.\n";

@@ -395,7 +395,9 @@ QWidget *SimControlWindow::createGameGroup()
 {
     pretendGameEdit = new QLineEdit;
     pretendGameEdit->setObjectName(QStringLiteral("pretendgamelineEdit"));
-    pretendGameEdit->setPlaceholderText(tr("acgame.exe (several: a, b)"));
+    pretendGameEdit->setPlaceholderText(tr("acgame.exe"));
+    pretendGameEdit->setToolTip(tr("The program name of a game; several games at once: "
+                                   "separate them with commas (acgame.exe, rally)"));
     pretendGameButton = new QPushButton(tr("Start"));
     pretendGameButton->setObjectName(QStringLiteral("pretendgamepushButton"));
     pretendGameButton->setCheckable(true);

@@ -35,6 +35,9 @@ addgamedialog::addgamedialog(const QStringList &programs, const QStringList &pro
     ui->runningprogramslistWidget->addItems(programChoices(programs));
     ui->gameprofilecomboBox->addItems(profiles);
     ui->gameprofilecomboBox->setCurrentIndex(activeProfile < profiles.size() ? activeProfile : 0);
+    // Rules name profiles of the device: without it there is nothing to choose from.
+    ui->gameprofilecomboBox->setEnabled(!profiles.isEmpty());
+    ui->noprofileslabel->setVisible(profiles.isEmpty());
     updateOkButton();
 }
 

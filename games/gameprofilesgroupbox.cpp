@@ -5,8 +5,10 @@
 #include "ui_gameprofilesgroupbox.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcGames, "quorvane.games")
 
@@ -21,6 +23,7 @@ gameprofilesgroupbox::gameprofilesgroupbox(QWidget *parent)
     gameWatchTimer = new QTimer(this);
     gameWatchTimer->setObjectName(QStringLiteral("gameWatchTimer"));
     connect(gameWatchTimer, &QTimer::timeout, this, &gameprofilesgroupbox::pollGames);
+    ui->gamerulestableWidget->viewport()->installEventFilter(this);
     reloadRules();
 }
 
@@ -47,6 +50,22 @@ void gameprofilesgroupbox::pollGames()
     if (selector.profileNames() != shownProfileNames)
         showRules();
     showStatus();
+}
+
+bool gameprofilesgroupbox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->gamerulestableWidget->viewport() && event->type() == QEvent::Resize)
+        fitGameColumn();
+    return QGroupBox::eventFilter(watched, event);
+}
+
+// A long program name must not push the profile and its "(no such profile)"
+// out of sight: the game gets at most half the width, elided in the middle.
+void gameprofilesgroupbox::fitGameColumn()
+{
+    QTableWidget *table = ui->gamerulestableWidget;
+    table->resizeColumnToContents(0);
+    table->setColumnWidth(0, std::min(table->columnWidth(0), table->viewport()->width() / 2));
 }
 
 void gameprofilesgroupbox::reloadRules()
@@ -92,9 +111,10 @@ void gameprofilesgroupbox::showRules()
     for (int row = 0; row < rules.size(); ++row) {
         const GameRule &rule = rules[row];
         auto *game = new QTableWidgetItem(rule.game);
+        game->setToolTip(rule.game);
         auto *profile = new QTableWidgetItem(rule.profile);
         if (namesKnown && !shownProfileNames.contains(rule.profile)) {
-            profile->setText(QStringLiteral("%1 (no such profile)").arg(rule.profile));
+            profile->setText(missingProfileText(rule.profile));
             profile->setForeground(Qt::gray);
             profile->setToolTip(QStringLiteral("There is no profile named %1 on the Quorvane: "
                                                "starting %2 switches nothing.")
@@ -103,7 +123,7 @@ void gameprofilesgroupbox::showRules()
         table->setItem(row, 0, game);
         table->setItem(row, 1, profile);
     }
-    table->resizeColumnToContents(0);
+    fitGameColumn();
     if (selectedRow >= 0 && selectedRow < rules.size())
         table->selectRow(selectedRow);
     ui->removegamepushButton->setEnabled(!table->selectedItems().isEmpty());

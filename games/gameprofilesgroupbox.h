@@ -41,7 +41,11 @@ private slots:
     void on_autoswitchcheckBox_clicked(bool checked);
     void on_gamerulestableWidget_itemSelectionChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitGameColumn();
     void reloadRules();
     void editRules(const std::function<void(GameRules &)> &change);
     void showRules();

@@ -2,6 +2,7 @@
 
 #include "inisafety.h"
 #include "toolpaths.h"
+#include "wirerecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,12 +59,21 @@ QString addGameRule(QVector<GameRule> &rules, const QString &game, const QString
         return QStringLiteral("Give the game's program name, such as acgame.exe.");
     if (profile.trimmed().isEmpty())
         return QStringLiteral("Choose the profile to link %1 to.").arg(name);
+    if (profile.size() > kProfileNameCapacity)
+        return QStringLiteral("A profile name has at most %1 characters; \"%2\" has %3, so no "
+                              "profile can match it.")
+            .arg(QString::number(kProfileNameCapacity), profile, QString::number(profile.size()));
     const int existing = findGameRule(rules, name);
     if (existing >= 0)
         rules[existing] = {name, profile};
     else
         rules.append({name, profile});
     return QString();
+}
+
+QString missingProfileText(const QString &profile)
+{
+    return QStringLiteral("%1 (no such profile)").arg(profile);
 }
 
 bool removeGameRule(QVector<GameRule> &rules, const QString &game)

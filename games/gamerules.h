@@ -32,8 +32,13 @@ QString gameKey(const QString &executable);
 int findGameRule(const QVector<GameRule> &rules, const QString &game);
 
 // Adds a rule, or gives the game's existing rule the new profile. The game
-// is kept without any folder part. Returns an error text, or an empty string.
+// is kept without any folder part. A profile name longer than the device's
+// name field is refused: no profile could ever match it. Returns an error
+// text, or an empty string.
 QString addGameRule(QVector<GameRule> &rules, const QString &game, const QString &profile);
+// How a rule's profile is shown when the device has no profile of that name.
+QString missingProfileText(const QString &profile);
+
 // False when no rule names that game.
 bool removeGameRule(QVector<GameRule> &rules, const QString &game);
 

@@ -86,9 +86,9 @@ void GameWatcher::updateRunningGames(QStringList &events)
     }
 }
 
-void GameWatcher::selectByName(const QStringList &names, const QString &profile)
+int GameWatcher::findProfile(const QStringList &names, const ProfileRef &profile)
 {
-    selector.selectProfile(names.indexOf(profile));
+    return names.value(profile.index) == profile.name ? profile.index : names.indexOf(profile.name);
 }
 
 QStringList GameWatcher::poll()
@@ -115,9 +115,11 @@ QStringList GameWatcher::poll()
     }
 
     const QStringList names = selector.profileNames();
-    const QString active = names.value(selector.activeProfile());
+    const int activeIndex = selector.activeProfile();
+    const QString active = names.value(activeIndex);
     // A profile of ours that vanished was renamed or deleted, not left by choice.
-    if (lastSelected && active != *lastSelected && names.contains(*lastSelected) && !chosenByHand) {
+    const int ours = lastSelected ? findProfile(names, *lastSelected) : -1;
+    if (ours >= 0 && activeIndex != ours && !chosenByHand) {
         chosenByHand = true;
         events << QStringLiteral("Profile %1 chosen by hand: it stays while %2 runs")
                       .arg(active, current.game);
@@ -137,14 +139,16 @@ QStringList GameWatcher::poll()
             chosenByHand = false;
         }
         if (!returnTo)
-            returnTo = active;
+            returnTo = ProfileRef{activeIndex, active};
         if (!chosenByHand) {
             if (active != inForce->profile) {
-                selectByName(names, inForce->profile);
+                lastSelected = ProfileRef{int(names.indexOf(inForce->profile)), inForce->profile};
+                selector.selectProfile(lastSelected->index);
                 events << QStringLiteral("Profile %1 activated for %2")
                               .arg(inForce->profile, inForce->game);
+            } else if (!lastSelected || lastSelected->name != active) {
+                lastSelected = ProfileRef{activeIndex, active};
             }
-            lastSelected = inForce->profile;
         }
         current = {chosenByHand ? GameWatchStatus::ChosenByHand : GameWatchStatus::InForce,
                    inForce->game, inForce->profile};
@@ -159,12 +163,14 @@ QStringList GameWatcher::poll()
                                  : running.isEmpty()    ? nullptr
                                                         : &running.last();
     if (held == running.cend()) {
-        if (returnTo && active != *returnTo) {
-            if (names.contains(*returnTo)) {
-                selectByName(names, *returnTo);
-                events << QStringLiteral("Profile %1 back").arg(*returnTo);
-            } else {
-                events << QStringLiteral("Profile %1 is gone: %2 stays").arg(*returnTo, active);
+        if (returnTo) {
+            const int back = findProfile(names, *returnTo);
+            if (back < 0) {
+                events
+                    << QStringLiteral("Profile %1 is gone: %2 stays").arg(returnTo->name, active);
+            } else if (back != activeIndex) {
+                selector.selectProfile(back);
+                events << QStringLiteral("Profile %1 back").arg(returnTo->name);
             }
         }
         returnTo.reset();

@@ -80,16 +80,25 @@ private:
         QString game;
         QString profile;
     };
+    // A profile as the watcher remembers it: names repeat ("New Profile"),
+    // numbers move when profiles are deleted or reordered.
+    struct ProfileRef
+    {
+        int index;
+        QString name;
+    };
+    // The remembered number while it still has the name, else the first
+    // profile of that name; -1 when none has it.
+    static int findProfile(const QStringList &names, const ProfileRef &profile);
     void updateRunningGames(QStringList &events);
-    void selectByName(const QStringList &names, const QString &profile);
 
     ProcessList *processes;
     ProfileSelector &selector;
     QVector<GameRule> rules;
     QVector<RunningGame> running; // linked games, in the order they started
 
-    std::optional<QString> returnTo;     // active before the first game took over
-    std::optional<QString> lastSelected; // the watcher's own last choice
+    std::optional<ProfileRef> returnTo;     // active before the first game took over
+    std::optional<ProfileRef> lastSelected; // the watcher's own last choice
     QString inForceKey;
     bool chosenByHand = false;
     bool wasReady = false;

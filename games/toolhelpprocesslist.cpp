@@ -3,8 +3,11 @@
 #include "processlist.h"
 
 #ifdef Q_OS_WIN
-#include <tlhelp32.h>
+// tlhelp32.h compiles only after windows.h: keep the order.
+// clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
 
 namespace {
 class ToolHelpProcessList : public ProcessList

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,9 +74,13 @@ private slots:
     void gameSwitchesTheWindowsProfile();
     void choiceByHandStandsUntilTheGameStops();
     void waitsForTheDevice();
+    void waitsForModalDialogs_data();
+    void waitsForModalDialogs();
     void addAndRemoveGames();
+    void addGameWithoutTheDevice();
     void switchingOff();
     void missingProfileAndBadEntries();
+    void longNamesFitTheTable();
 
 private:
     QTemporaryDir home;
@@ -172,6 +177,35 @@ void GameProfilesTest::waitsForTheDevice()
     QCOMPARE(f.activations(), QStringList({"2", "1", "2"}));
 }
 
+void GameProfilesTest::waitsForModalDialogs_data()
+{
+    QTest::addColumn<QString>("button");
+    // Switching under it would make Yes delete the game's profile.
+    QTest::newRow("Confirm profile deletion") << "deleteprofilepushbutton";
+    QTest::newRow("Add game") << "addgamepushButton";
+    QTest::newRow("motor wizard") << "motorconfigpushbutton";
+}
+
+void GameProfilesTest::waitsForModalDialogs()
+{
+    QFETCH(QString, button);
+    writeRules({{"acgame.exe", "GT3"}});
+    GameWindow f;
+    QStringList whileOpen{"not shown"};
+    whenShown<QDialog>([&](QDialog *dialog) {
+        f.run({"acgame.exe"});
+        f.run({"acgame.exe"});
+        whileOpen = f.activations();
+        dialog->reject();
+    });
+    f.find<QPushButton>(qPrintable(button))->click();
+    QCOMPARE(whileOpen, QStringList());
+
+    f.run({"acgame.exe"});
+    QCOMPARE(f.activations(), QStringList{"2"});
+    QCOMPARE(f.sim.wheelBase.settings.working.profiles.size(), size_t(4));
+}
+
 void GameProfilesTest::addAndRemoveGames()
 {
     GameWindow f;
@@ -212,6 +246,27 @@ void GameProfilesTest::addAndRemoveGames()
     QCOMPARE(f.activations(), QStringList({"3", "1"}));
 }
 
+void GameProfilesTest::addGameWithoutTheDevice()
+{
+    // Without the device's profiles there is nothing to link to: say why.
+    addgamedialog empty({"bash"}, {}, 0);
+    empty.show();
+    empty.findChild<QLineEdit *>("gamenamelineEdit")->setText("acgame.exe");
+    snapshot(&empty, "addgamedialog-no-profiles");
+    auto *line = empty.findChild<QLabel *>("noprofileslabel");
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), QString("The Quorvane's profiles appear here once it is connected."));
+    QVERIFY(!empty.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
+
+    addgamedialog withProfiles({"bash"}, {"Safe profile", "GT3"}, 1);
+    withProfiles.show();
+    withProfiles.findChild<QLineEdit *>("gamenamelineEdit")->setText("acgame.exe");
+    QVERIFY(!withProfiles.findChild<QLabel *>("noprofileslabel")->isVisible());
+    QVERIFY(
+        withProfiles.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
+    QCOMPARE(withProfiles.profile(), QString("GT3"));
+}
+
 void GameProfilesTest::switchingOff()
 {
     writeRules({{"acgame.exe", "GT3"}});
@@ -249,6 +304,55 @@ void GameProfilesTest::missingProfileAndBadEntries()
     QCOMPARE(f.text("gamestatuslabel"),
              QString("acgame.exe runs, but there is no profile named Old profile"));
     QCOMPARE(log.count("Game profile entry 2: no game named, left out."), 1);
+}
+
+void GameProfilesTest::longNamesFitTheTable()
+{
+    const QString longGame = "Competizione_Launcher_Steam_Edition_x64_Shipping.exe";
+    writeRules({{longGame, "Old profile"},
+                {"acgame.exe", "GT3"},
+                {"rally.exe", "Drift"},
+                {"kart", "Road car"},
+                {"f1.exe", "Safe profile"},
+                {"truck", "Road car"}});
+    // The window's size without a rule: the table must not make it grow.
+    QFile::rename(gameRulesPath(), gameRulesPath() + ".aside");
+    QSize defaultSize;
+    {
+        GameWindow plain;
+        plain.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(plain.window.get()));
+        defaultSize = plain.window->size();
+    }
+    QFile::rename(gameRulesPath() + ".aside", gameRulesPath());
+
+    GameWindow f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.find<QTabWidget>("tabWidget")->setCurrentWidget(f.find<QWidget>("ProfilesTab"));
+    f.run({});
+    for (int round = 0; round < 8; ++round)
+        QApplication::processEvents();
+
+    QTableWidget *table = f.table();
+    const int room = table->viewport()->width();
+    QVERIFY2(table->columnWidth(0) <= room / 2, qPrintable(QString::number(table->columnWidth(0))));
+    const QString mark = table->item(0, 1)->text();
+    QCOMPARE(mark, QString("Old profile (no such profile)"));
+    QVERIFY2(table->columnWidth(1) > table->fontMetrics().horizontalAdvance(mark),
+             qPrintable(QString::number(table->columnWidth(1))));
+    // The game's whole name is there to read, in the tool tip if not in the cell.
+    QCOMPARE(table->item(0, 0)->toolTip(), longGame);
+    QCOMPARE(f.window->size(), defaultSize);
+    snapshot(f.window.get(), "gameprofiles-long-names");
+
+    // The tab has no height to spare at the default size; a taller window
+    // gives the table its rows.
+    f.window->resize(defaultSize + QSize(0, 150));
+    for (int round = 0; round < 8; ++round)
+        QApplication::processEvents();
+    QVERIFY2(table->viewport()->height() >= 5 * table->rowHeight(0),
+             qPrintable(QString::number(table->viewport()->height())));
 }
 
 QTEST_MAIN(GameProfilesTest)

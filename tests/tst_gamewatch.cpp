@@ -138,6 +138,7 @@ private slots:
     void watch_data();
     void watch();
     void deviceLostForGood();
+    void deviceAbsentAtStart();
     void watchOnce();
     void gamesCommands();
     void watchBinaryEndsOnSigterm();
@@ -345,6 +346,19 @@ void GameWatchTest::watch_data()
                   {{a, b}},
                   {{}}}
         << QStringList{};
+    // "Add" names every new profile alike: the one active before comes back.
+    const auto twoRoadCars = [](SimulatedDevice &sim) {
+        renameProfile(sim, 3, "Road car");
+        sim.wheelBase.settings.activate(3);
+    };
+    QTest::newRow("repeated name: back to the one active before")
+        << Script{{{}, twoRoadCars}, {{a}}, {{}}} << QStringList{"2:2", "3:3"};
+    QTest::newRow("repeated name renamed meanwhile: back to the first of that name")
+        << Script{{{}, twoRoadCars},
+                  {{a}},
+                  {{a}, [](SimulatedDevice &sim) { renameProfile(sim, 3, "Drift"); }},
+                  {{}}}
+        << QStringList{"2:2", "4:1"};
     QTest::newRow("absent when the game starts, back later")
         << Script{{{}}, {{}, unplug}, {{a}}, {{a}}, {{a}, replug}, {{a}}, {{}}}
         << QStringList{"6:2", "7:1"};
@@ -412,6 +426,32 @@ void GameWatchTest::deviceLostForGood()
                  waited <= kWatchDeviceGraceMs + 2 * kGamePollIntervalMs,
              qPrintable(QString::number(waited)));
     QCOMPARE(run.activations, QStringList{"1:2"});
+}
+
+void GameWatchTest::deviceAbsentAtStart()
+{
+    writeRules({{"acgame.exe", "GT3"}});
+    SimulatedDevice sim;
+    sim.wheelBase.unplug();
+    // Awaited well past the time a lost wheel base gets, then plugged in.
+    Script script(8, Step{{"acgame.exe"}, nullptr});
+    script << Step{{"acgame.exe"}, [](SimulatedDevice &sim) { sim.wheelBase.replug(); }}
+           << Step{{"acgame.exe"}, nullptr} << Step{{}, nullptr};
+    QVERIFY(8 * kGamePollIntervalMs > kWatchDeviceGraceMs);
+
+    const WatchRun run = runScript(sim, script);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString("quorvane-cli: no wheel base found (looked for USB id 1209:5171)\n"
+                              "quorvane-cli: waiting for it to be connected; Ctrl+C stops\n"));
+    QVERIFY2(run.out.contains("Found the wheel base.\n"), qPrintable(run.out));
+    QCOMPARE(run.activations, QStringList({"10:2", "11:1"}));
+    QVERIFY(!deviceHandleOpen()); // closed at the end
+
+    // A single pass does not wait.
+    sim.wheelBase.unplug();
+    const CliRun once = runCli({"watch", "--once"});
+    QCOMPARE(once.exitCode, int(CliDeviceError));
+    QVERIFY2(once.err.startsWith("quorvane-cli: no wheel base found"), qPrintable(once.err));
 }
 
 void GameWatchTest::watchOnce()
@@ -483,7 +523,25 @@ void GameWatchTest::gamesCommands()
     QCOMPARE(runCli({"games", "add", "x.exe"}).exitCode, int(CliUsageError));
     QCOMPARE(runCli({"games", "add", ".exe", "GT3"}).exitCode, int(CliUsageError));
     QCOMPARE(runCli({"games", "rename", "a", "b"}).exitCode, int(CliUsageError));
-    QCOMPARE(loadGameRules(gameRulesPath()).rules, QVector<GameRule>({{"Rally", "Road car"}}));
+    // Longer than the device's name field: no profile could ever match.
+    run = runCli({"games", "add", "kart", "Twenty-five characters!!!"});
+    QCOMPARE(run.exitCode, int(CliUsageError));
+    QVERIFY2(run.err.contains("at most 24 characters"), qPrintable(run.err));
+    QCOMPARE(runCli({"games", "add", "kart", "Twenty-four characters!!"}).exitCode, 0);
+    QCOMPARE(loadGameRules(gameRulesPath()).rules,
+             QVector<GameRule>({{"Rally", "Road car"}, {"kart", "Twenty-four characters!!"}}));
+
+    // With a wheel base there, a rule without its profile is marked.
+    sim.wheelBase.replug();
+    run = runCli({"games"});
+    QCOMPARE(run.out, QString("Game   Profile\n"
+                              "Rally  Road car\n"
+                              "kart   Twenty-four characters!! (no such profile)\n"));
+    run = runCli({"games", "--json"});
+    const QJsonArray marked = QJsonDocument::fromJson(run.out.toUtf8())["rules"].toArray();
+    QCOMPARE(marked[0]["profileMissing"], QJsonValue(false));
+    QCOMPARE(marked[1]["profileMissing"], QJsonValue(true));
+    QVERIFY(!deviceHandleOpen());
 }
 
 void GameWatchTest::watchBinaryEndsOnSigterm()
