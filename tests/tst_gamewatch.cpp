@@ -533,6 +533,7 @@ void GameWatchTest::gamesCommands()
 
     // With a wheel base there, a rule without its profile is marked.
     sim.wheelBase.replug();
+    sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
     run = runCli({"games"});
     QCOMPARE(run.out, QString("Game   Profile\n"
                               "Rally  Road car\n"
