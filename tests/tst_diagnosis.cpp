@@ -1,8 +1,10 @@
 #include "devicesnapshot.h"
+#include "drivefaultkeys.h"
 #include "findings.h"
 #include "profilefields.h"
 #include "profilefile.h"
 #include "simfixture.h"
+#include "statustexts.h"
 #include "supportreport.h"
 #include "toolversion.h"
 
@@ -80,6 +82,10 @@ private slots:
     void rules();
     void everyModeButOperational_data();
     void everyModeButOperational();
+    void everyDriveFaultBit_data();
+    void everyDriveFaultBit();
+    void everyEventLogCode_data();
+    void everyEventLogCode();
     void eventLogFindingsCountAndOrder();
     void findingsWorstFirst();
     void supportReportFromVirtualWheelBase();
@@ -320,6 +326,90 @@ void DiagnosisTest::everyModeButOperational()
     s.status.statusFlags = kStatusEstopPressed;
     if (mode == 6)
         QVERIFY(!keys(diagnose(s)).contains("mode-6"));
+}
+
+void DiagnosisTest::everyDriveFaultBit_data()
+{
+    QTest::addColumn<uint>("bit");
+    QTest::addColumn<QString>("key");
+    for (const DriveFaultKey &fault : kDriveFaultKeys)
+        QTest::newRow(fault.key) << uint(fault.bit) << QString(fault.key);
+}
+
+// Each bit alone raises its own rule, and the finding quotes the fault as the
+// window's status line words it.
+void DiagnosisTest::everyDriveFaultBit()
+{
+    QFETCH(uint, bit);
+    QFETCH(QString, key);
+
+    DiagnosisSnapshot s = healthy();
+    s.status.statusFlags = kStatusDriveFault;
+    s.status.driveFaults = bit;
+    const QVector<Finding> found = diagnose(s);
+    QCOMPARE(keys(found), QStringList({key}));
+
+    const QString windowLine = estopFaultLine(s.status).text;
+    QVERIFY(windowLine.startsWith("Motor Faults: "));
+    const QString windowText = windowLine.mid(int(strlen("Motor Faults: "))).trimmed();
+    QVERIFY2(found[0].explanation.contains("\"" + windowText + "\""),
+             qPrintable(windowText + " / " + found[0].explanation));
+}
+
+void DiagnosisTest::everyEventLogCode_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("nearMiss"); // a code beside it that reports success or nothing wrong
+
+    auto row = [](int code, const char *key, int nearMiss) {
+        QTest::newRow(qPrintable(QString("%1 %2").arg(code).arg(key)))
+            << code << QString(key) << nearMiss;
+    };
+    row(163, "log-drive-connection", 161);
+    row(171, "log-drive-connection", 172);
+    row(41, "log-drive-start", 40);
+    row(42, "log-drive-start", 43);
+    row(10, "log-bus", 11);
+    row(20, "log-bus", 21);
+    row(30, "log-bus", 31);
+    row(32, "log-bus", 33);
+    row(162, "log-bus", 160);
+    row(51, "log-drive-firmware", 52);
+    row(166, "log-drive-firmware", 165);
+    row(72, "log-drive-configuration", 73);
+    row(217, "log-drive-configuration", 216);
+    row(115, "log-flash-write", 101);
+    row(158, "log-flash-write", 156);
+    row(170, "log-unknown-state", 169);
+    row(102, "log-stored-settings", 101);
+    row(110, "log-stored-settings", 105);
+    row(111, "log-stored-settings", 103);
+    row(112, "log-stored-settings", 103);
+    row(113, "log-stored-settings", 103);
+    row(114, "log-stored-settings", 103);
+    row(157, "log-settings-cleared", 156);
+    row(218, "log-settings-cleared", 219);
+    row(61, "log-fault-waits", 62);
+    row(164, "log-fault-waits", 168);
+}
+
+// Each recorded code raises its own rule, quoting the entry; the code beside it does not.
+void DiagnosisTest::everyEventLogCode()
+{
+    QFETCH(int, code);
+    QFETCH(QString, key);
+    QFETCH(int, nearMiss);
+
+    DiagnosisSnapshot s = healthy();
+    s.eventLog = ringOf({100, uint16_t(code), 155});
+    const QVector<Finding> found = diagnose(s);
+    QCOMPARE(keys(found), QStringList({key}));
+    QVERIFY2(found[0].explanation.contains("\"" + eventText(uint16_t(code)) + "\", is line 2 of 3"),
+             qPrintable(found[0].explanation));
+
+    s.eventLog = ringOf({100, uint16_t(nearMiss), 155});
+    QCOMPARE(keys(diagnose(s)), QStringList());
 }
 
 void DiagnosisTest::eventLogFindingsCountAndOrder()

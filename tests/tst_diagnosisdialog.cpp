@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "diagnosisdialog.h"
+#include "drivefaultkeys.h"
 #include "eventlog.h"
 #include "simcontrolwindow.h"
 #include "toolpaths.h"
@@ -264,14 +265,13 @@ void DiagnosisDialogTest::explainsEverythingTheDemoCanSet()
     estop->click();
     QCOMPARE(look(), QStringList());
 
-    const QList<QCheckBox *> faultBoxes =
-        control.findChildren<QCheckBox *>(QRegularExpression("^faultCheckBox_"));
-    QCOMPARE(faultBoxes.size(), SimControlWindow::kFaultBitCount);
-    for (QCheckBox *box : faultBoxes) {
+    QCOMPARE(int(std::size(kDriveFaultKeys)), SimControlWindow::kFaultBitCount);
+    for (const DriveFaultKey &fault : kDriveFaultKeys) {
+        auto *box = control.findChild<QCheckBox *>(
+            QString("faultCheckBox_0x%1").arg(fault.bit, 4, 16, QLatin1Char('0')));
+        QVERIFY(box);
         box->click();
-        const QStringList found = look();
-        QVERIFY2(found.size() == 1 && found[0].startsWith("fault-"),
-                 qPrintable(box->text() + ": " + found.join(' ')));
+        QCOMPARE(look(), QStringList({fault.key}));
         box->click();
     }
     control.findChild<QCheckBox *>("faultCheckBox_0x0040")->click();
