@@ -229,10 +229,11 @@ Matches axisMinimumNotBelowMaximum(const DiagnosisSnapshot &s)
 
 // --- profiles -------------------------------------------------------------------
 
-// %1 the index, %2 the count, %3 the last index.
+// %1 the index, %2 the count, %3 the last index. With no profile at all
+// there is no range to name; the no-profiles rule says so instead.
 Matches profileIndexPastList(int index, int count)
 {
-    if (index < count)
+    if (index < count || count == 0)
         return {};
     return once({QString::number(index), QString::number(count), QString::number(count - 1)});
 }
@@ -245,6 +246,11 @@ Matches defaultProfilePastList(const DiagnosisSnapshot &s)
 Matches activeProfilePastList(const DiagnosisSnapshot &s)
 {
     return profileIndexPastList(s.status.activeProfile, s.status.profileCount);
+}
+
+Matches noProfiles(const DiagnosisSnapshot &s)
+{
+    return s.status.profileCount == 0 ? once() : Matches();
 }
 
 Matches profileCountPastLimit(const DiagnosisSnapshot &s)
@@ -526,8 +532,12 @@ const Rule kRules[] = {
     {"profile-active-missing", W, "The active profile does not exist",
      "The wheel base uses profile %1, but holds only %2 profiles (0 to %3).",
      "Choose a profile on the \"Profiles\" tab.", activeProfilePastList},
-    {"profile-count-past-limit", P, "The wheel base reports more profiles than it can hold",
-     "It reports %1 profiles; there can be no more than %2.",
+    {"profile-none", P, "The wheel base reports no profiles",
+     "It reports a profile count of 0, so not even the safe profile 0 is there to drive the "
+     "wheel with.",
+     POWER_CYCLE " If it stays like this, " SUPPORT, noProfiles},
+    {"profile-count-past-limit", P, "The wheel base reports more profiles than this tool handles",
+     "It reports %1 profiles; this tool reads no more than %2.",
      POWER_CYCLE " If it stays like this, " SUPPORT, profileCountPastLimit},
     {"profile-list-longer", W, "The tool holds more profiles than the wheel base reports",
      "The tool has read %1 profiles, but the wheel base now reports %2.",

@@ -86,6 +86,7 @@ private slots:
     void everyDriveFaultBit();
     void everyEventLogCode_data();
     void everyEventLogCode();
+    void profileCountOutOfRange();
     void eventLogFindingsCountAndOrder();
     void findingsWorstFirst();
     void supportReportFromVirtualWheelBase();
@@ -410,6 +411,25 @@ void DiagnosisTest::everyEventLogCode()
 
     s.eventLog = ringOf({100, uint16_t(nearMiss), 155});
     QCOMPARE(keys(diagnose(s)), QStringList());
+}
+
+void DiagnosisTest::profileCountOutOfRange()
+{
+    // No profile at all: one finding that says so, not an index range of "0 to -1".
+    DiagnosisSnapshot s = healthy();
+    s.status.profileCount = 0;
+    s.profiles.clear();
+    const QVector<Finding> none = diagnose(s);
+    QCOMPARE(keys(none), QStringList({"profile-none"}));
+    QCOMPARE(none[0].title, QString("The wheel base reports no profiles"));
+
+    // The limit is the tool's own, not one the device states.
+    s = healthy();
+    s.status.profileCount = 1001;
+    const QVector<Finding> many = diagnose(s);
+    QCOMPARE(keys(many), QStringList({"profile-count-past-limit"}));
+    QCOMPARE(many[0].explanation,
+             QString("It reports 1001 profiles; this tool reads no more than 1000."));
 }
 
 void DiagnosisTest::eventLogFindingsCountAndOrder()
