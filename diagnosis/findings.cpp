@@ -30,6 +30,9 @@ struct Rule
     const char *explanation;
     const char *advice;
     Condition when;
+    // The quorvane-cli command that does what the advice asks of a window
+    // button, where there is one.
+    const char *command = nullptr;
 };
 
 Matches once(const QStringList &values = {})
@@ -495,11 +498,12 @@ const Rule kRules[] = {
      "when it is switched off.",
      "Press \"Save settings to Quorvane\" to keep them, or \"Reload settings from Quorvane\" to "
      "go back to the saved ones.",
-     unsavedSettings},
+     unsavedSettings, "quorvane-cli save"},
 
     {"firmware-older", W, "The wheel base's firmware is older than this tool's",
      "The wheel base runs firmware %1; this tool comes with firmware %2.",
-     "Update the wheel base with \"Update firmware\".", firmwareOlderThanIncluded},
+     "Update the wheel base with \"Update firmware\".", firmwareOlderThanIncluded,
+     "quorvane-cli update FILE"},
     {"firmware-too-new", P, "The wheel base's firmware is too new for this tool",
      "The wheel base runs firmware %1, newer than this version of the tool (%2) can handle.",
      "Use the configuration tool that was supplied with that firmware.", firmwareTooNew},
@@ -513,25 +517,26 @@ const Rule kRules[] = {
      "The %1 axes read the same input, \"%2\", so they move together.",
      "Open \"Configure analog axes\" and give each axis its own input, or set the ones you do "
      "not use to \"Not configured\".",
-     axesSharingAnInput},
+     axesSharingAnInput, "quorvane-cli analog import FILE"},
     {"analog-unknown-input", W, "An axis reads an input this tool does not know",
      "The %1 axis is set to input number %2, which is not in the list of inputs.",
-     "Open \"Configure analog axes\" and choose the axis's input again.", axisOnUnknownInput},
+     "Open \"Configure analog axes\" and choose the axis's input again.", axisOnUnknownInput,
+     "quorvane-cli analog import FILE"},
     {"analog-min-not-below-max", W, "An axis has its minimum at or above its maximum",
      "The %1 axis has the minimum %2 and the maximum %3; it only covers its range when the "
      "minimum is below the maximum.",
      "Open \"Configure analog axes\" and set the axis's minimum and maximum again, or press its "
      "\"Reset\" button.",
-     axisMinimumNotBelowMaximum},
+     axisMinimumNotBelowMaximum, "quorvane-cli analog import FILE"},
 
     {"profile-default-missing", W, "The default profile does not exist",
      "The wheel base starts with profile %1, but holds only %2 profiles (0 to %3).",
      "On the \"Profiles\" tab choose the profile to start with, press \"Set as default\" and "
      "save the settings.",
-     defaultProfilePastList},
+     defaultProfilePastList, "quorvane-cli default N, then quorvane-cli save"},
     {"profile-active-missing", W, "The active profile does not exist",
      "The wheel base uses profile %1, but holds only %2 profiles (0 to %3).",
-     "Choose a profile on the \"Profiles\" tab.", activeProfilePastList},
+     "Choose a profile on the \"Profiles\" tab.", activeProfilePastList, "quorvane-cli select N"},
     {"profile-none", P, "The wheel base reports no profiles",
      "It reports a profile count of 0, so not even the safe profile 0 is there to drive the "
      "wheel with.",
@@ -631,10 +636,10 @@ QVector<Finding> diagnose(const DiagnosisSnapshot &snapshot)
     QVector<Finding> findings;
     for (const Rule &rule : kRules) {
         for (const Match &match : rule.when(snapshot))
-            findings.append({QLatin1String(rule.key), rule.severity,
-                             filled(rule.title, match.values),
-                             filled(rule.explanation, match.values),
-                             filled(rule.advice, match.values), match.logLine});
+            findings.append(
+                {QLatin1String(rule.key), rule.severity, filled(rule.title, match.values),
+                 filled(rule.explanation, match.values), filled(rule.advice, match.values),
+                 match.logLine, QString::fromUtf8(rule.command)});
     }
     std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
         if (a.severity != b.severity)

@@ -135,6 +135,9 @@ QString findingsText(const QVector<Finding> &findings)
         text += QLatin1Char('\n') + wrapped(severity + QStringLiteral(": ") + finding.title, {});
         text += wrapped(finding.explanation, QStringLiteral("  "));
         text += wrapped(QStringLiteral("What to do: ") + finding.advice, QStringLiteral("  "));
+        if (!finding.command.isEmpty())
+            text += wrapped(QStringLiteral("From the command line: ") + finding.command,
+                            QStringLiteral("  "));
     }
     return text;
 }

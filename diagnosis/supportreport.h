@@ -11,7 +11,8 @@
 // The diagnosis as quorvane-cli prints it, and the support report: one file
 // with everything support needs to help.
 
-// A summary line, then each finding with its explanation and advice.
+// A summary line, then each finding with its explanation, its advice and
+// the command that follows it, where there is one.
 QString findingsText(const QVector<Finding> &findings);
 QJsonArray findingsJson(const QVector<Finding> &findings);
 

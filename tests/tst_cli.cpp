@@ -341,6 +341,12 @@ void CliTest::diagnoseEstopAndEncoderFault()
     sim.wheelBase.pressEstop(false);
     sim.wheelBase.firmware.driveFaults = 0;
     QCOMPARE(runInProcess({"diagnose"}).out, QString("Nothing wrong found.\n"));
+
+    // Where a command does what the advice asks of a window button, the text names it.
+    QCOMPARE(runInProcess({"default", "2"}).exitCode, 0); // not saved yet
+    run = runInProcess({"diagnose"});
+    QVERIFY2(run.out.endsWith("saved ones.\n  From the command line: quorvane-cli save\n"),
+             qPrintable(run.out));
 }
 
 void CliTest::supportReport()
