@@ -303,7 +303,7 @@ int reportCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     const QString path = request.arguments.value(0);
     QString error;
     if (!writeSupportReport(
-            path, supportReportJson(snapshot, findings, QDateTime::currentDateTime()), error)) {
+            path, supportReportJson(snapshot, findings, QDateTime::currentDateTimeUtc()), error)) {
         err << "quorvane-cli: " << error << "\n";
         return CliUsageError;
     }

@@ -181,7 +181,8 @@ void DiagnosisDialog::on_saveReportButton_clicked()
 bool DiagnosisDialog::saveReportTo(const QString &path)
 {
     QString error;
-    const QJsonObject report = supportReportJson(snapshot, findings, QDateTime::currentDateTime());
+    const QJsonObject report =
+        supportReportJson(snapshot, findings, QDateTime::currentDateTimeUtc());
     if (!writeSupportReport(path, report, error)) {
         setStatus(ui->reportStatusLabel, error, LabelColour::Red);
         return false;

@@ -166,7 +166,8 @@ QJsonObject supportReportJson(const DiagnosisSnapshot &snapshot, const QVector<F
     return QJsonObject{
         {"report", "Quorvane support report"},
         {"formatVersion", kReportFormatVersion},
-        {"created", created.toString(Qt::ISODate)},
+        // In UTC, marked so: support reads reports from every time zone.
+        {"created", created.toUTC().toString(Qt::ISODate)},
         {"tool", toolSection(snapshot)},
         {"device", deviceSection(snapshot)},
         {"status",

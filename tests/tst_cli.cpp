@@ -368,6 +368,7 @@ void CliTest::supportReport()
     QCOMPARE(report["status"].toObject()["decoded"].toObject()["operatingMode"].toInt(), 6);
     QVERIFY(report["eventLog"].toObject()["lines"].toArray().size() > 0);
     QCOMPARE(report["findings"].toArray().size(), 2);
+    QVERIFY2(report["created"].toString().endsWith('Z'), qPrintable(report["created"].toString()));
 
     // A folder that is not there.
     const QString unwritable = dir.filePath("missing/report.json");

@@ -492,7 +492,8 @@ void DiagnosisTest::supportReportFromVirtualWheelBase()
     QVERIFY(readDeviceSnapshot({0, 9, 2}, snapshot));
     QVERIFY(downloadEventLogInto(snapshot));
     const QVector<Finding> findings = diagnose(snapshot);
-    const QDateTime created(QDate(2024, 5, 18), QTime(14, 30, 5), Qt::UTC);
+    // Two hours east of UTC: the report says the moment in UTC.
+    const QDateTime created(QDate(2024, 5, 18), QTime(16, 30, 5), Qt::OffsetFromUTC, 2 * 3600);
     const QByteArray text = QJsonDocument(supportReportJson(snapshot, findings, created)).toJson();
 
     QJsonParseError error;
