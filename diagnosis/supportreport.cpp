@@ -6,6 +6,7 @@
 #include "settingsreport.h"
 #include "statusreport.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QSysInfo>
@@ -181,6 +182,21 @@ QJsonObject supportReportJson(const DiagnosisSnapshot &snapshot, const QVector<F
         {"summary", findingsSummary(findings)},
         {"findings", findingsJson(findings)},
     };
+}
+
+QString supportReportPathProblem(const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    QString reason;
+    if (file.isDir())
+        reason = QStringLiteral("it is a folder");
+    else if (!folder.isDir())
+        reason = QStringLiteral("there is no folder %1").arg(folder.filePath());
+    else if (!folder.isWritable())
+        reason = QStringLiteral("the folder %1 is not writable").arg(folder.filePath());
+    return reason.isEmpty() ? QString()
+                            : QStringLiteral("Could not write %1: %2").arg(path, reason);
 }
 
 bool writeSupportReport(const QString &path, const QJsonObject &report, QString &error)

@@ -22,6 +22,10 @@ QJsonArray findingsJson(const QVector<Finding> &findings);
 QJsonObject supportReportJson(const DiagnosisSnapshot &snapshot, const QVector<Finding> &findings,
                               const QDateTime &created);
 
+// Why a report could not be written to `path`, found before anything is
+// read from the device (reading it takes seconds); empty when it looks writable.
+QString supportReportPathProblem(const QString &path);
+
 // Written atomically: a failed write leaves an earlier file whole. On
 // failure `error` says why, naming the file.
 bool writeSupportReport(const QString &path, const QJsonObject &report, QString &error);

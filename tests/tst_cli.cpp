@@ -370,12 +370,25 @@ void CliTest::supportReport()
     QCOMPARE(report["findings"].toArray().size(), 2);
     QVERIFY2(report["created"].toString().endsWith('Z'), qPrintable(report["created"].toString()));
 
-    // A folder that is not there.
-    const QString unwritable = dir.filePath("missing/report.json");
-    run = runInProcess({"report", unwritable});
-    QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.startsWith("quorvane-cli: Could not write " + unwritable + ": "),
-             qPrintable(run.err));
+    run = runInProcess({"report", path, "--json"});
+    QCOMPARE(run.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(json, QJsonObject({{"writtenTo", path}, {"summary", "1 problem, 1 note"}}));
+
+    // A folder that is not there, and a folder where the file should go: said
+    // before the device is read for seconds.
+    const QString missing = dir.filePath("missing");
+    for (const auto &[target, reason] :
+         {std::pair{missing + "/report.json", "there is no folder " + missing},
+          std::pair{dir.path(), QString("it is a folder")}}) {
+        sim.wheelBase.clearReceivedReports();
+        run = runInProcess({"report", target});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, QString("quorvane-cli: Could not write %1: %2\n").arg(target, reason));
+        QVERIFY(sim.wheelBase.receivedReports().empty());
+    }
 
     // The device lost half way: no report, not even part of one.
     QVERIFY(QFile::remove(path));
