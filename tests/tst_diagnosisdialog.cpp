@@ -21,12 +21,13 @@
 #include <QtTest>
 
 namespace {
-DiagnosisDialog *openDiagnosis(WindowFixture &f)
+// `state` names the picture of the dialog as it opens.
+DiagnosisDialog *openDiagnosis(WindowFixture &f, const char *state)
 {
     f.find<QPushButton>("diagnosepushButton")->click();
     auto *dialog = f.window->findChild<DiagnosisDialog *>();
     if (dialog)
-        snapshot(dialog, QStringLiteral("diagnosis"));
+        snapshot(dialog, QStringLiteral("diagnosis-") + state);
     return dialog;
 }
 
@@ -102,7 +103,7 @@ void DiagnosisDialogTest::explainsTheEstopAndADriveFault()
     auto *button = f.find<QPushButton>("diagnosepushButton");
     QVERIFY(f.find<QGroupBox>("advancedActionsGroupBox")->isAncestorOf(button));
     QCOMPARE(button->text(), QString("Diagnose"));
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "estop-and-fault");
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(keys(dialog), QStringList({"estop-pressed", "fault-encoder"}));
@@ -117,7 +118,7 @@ void DiagnosisDialogTest::explainsTheEstopAndADriveFault()
     QVERIFY(!showsIcon(dialog, "note"));
 
     // A second press brings the same dialog forward.
-    QCOMPARE(openDiagnosis(f), dialog);
+    QCOMPARE(openDiagnosis(f, "raised-again"), dialog);
     QCOMPARE(f.window->findChildren<DiagnosisDialog *>().size(), 1);
 
     // Released and cleared: checking again says so.
@@ -134,7 +135,7 @@ void DiagnosisDialogTest::saysSoWhenNothingIsWrong()
 {
     WindowFixture f;
     f.startUp();
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "nothing-wrong");
     QCOMPARE(keys(dialog), QStringList());
     QCOMPARE(labelText(dialog, "summaryLabel"),
              QString("Nothing wrong found. The event log is not included."));
@@ -151,7 +152,7 @@ void DiagnosisDialogTest::downloadsTheEventLogWithProgress()
     f.sim.wheelBase.pressEstop(true); // the firmware logs the wait for faults
     f.sim.wheelBase.pressEstop(false);
     f.startUp();
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "before-event-log");
     QCOMPARE(keys(dialog), QStringList());
 
     auto *bar = dialog->findChild<QProgressBar *>("eventLogProgressBar");
@@ -175,6 +176,7 @@ void DiagnosisDialogTest::downloadsTheEventLogWithProgress()
     QVERIFY(f.sim.clock.nowMs() - started >= (kEventPageCount - 1) * kEventPageGapMs);
 
     QCOMPARE(keys(dialog), QStringList({"log-fault-waits"}));
+    snapshot(dialog, "diagnosis-event-log-read");
     QVERIFY(labelText(dialog, "summaryLabel").endsWith("The event log is included."));
     QVERIFY(labelText(dialog, "eventLogStatusLabel").startsWith("Event log read: "));
     QCOMPARE(download->text(), QString("Download the event log again"));
@@ -189,7 +191,7 @@ void DiagnosisDialogTest::eventLogDownloadThatFails()
 {
     WindowFixture f;
     f.startUp();
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "event-log-fails");
     auto *download = dialog->findChild<QPushButton *>("downloadEventLogButton");
 
     // Not while the device saves its settings.
@@ -213,6 +215,7 @@ void DiagnosisDialogTest::eventLogDownloadThatFails()
              QString("QLabel { color: red;}"));
     QCOMPARE(keys(dialog), QStringList({"not-connected"}));
     QVERIFY(labelText(dialog, "summaryLabel").endsWith("The event log is not included."));
+    snapshot(dialog, "diagnosis-event-log-failed");
 }
 
 void DiagnosisDialogTest::savesTheSupportReport()
@@ -220,7 +223,7 @@ void DiagnosisDialogTest::savesTheSupportReport()
     WindowFixture f;
     f.sim.wheelBase.pressEstop(true);
     f.startUp();
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "before-report");
 
     QTemporaryDir dir;
     const QString path = dir.filePath("report.json");
@@ -237,11 +240,14 @@ void DiagnosisDialogTest::savesTheSupportReport()
     QVERIFY(report["profiles"].toObject()["profileFile"].toString().contains(
         "Profile3\\name=\"Drift\""));
 
-    const QString unwritable = dir.filePath("missing/report.json");
+    // A markup-like file name is shown as it is.
+    const QString unwritable = dir.filePath("<b>missing</b>/report.json");
     QVERIFY(!dialog->saveReportTo(unwritable));
     QVERIFY(labelText(dialog, "reportStatusLabel").startsWith("Could not write " + unwritable));
     QCOMPARE(dialog->findChild<QLabel *>("reportStatusLabel")->styleSheet(),
              QString("QLabel { color: red;}"));
+    for (const char *label : {"summaryLabel", "eventLogStatusLabel", "reportStatusLabel"})
+        QCOMPARE(dialog->findChild<QLabel *>(label)->textFormat(), Qt::PlainText);
 }
 
 // The demo's control window plays the hardware: whatever a person sets there
@@ -251,7 +257,7 @@ void DiagnosisDialogTest::explainsEverythingTheDemoCanSet()
     WindowFixture f;
     f.startUp();
     SimControlWindow control(f.sim.wheelBase);
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "demo");
     auto *checkAgain = dialog->findChild<QPushButton *>("checkAgainButton");
     auto look = [&] {
         f.passes(1);
@@ -297,7 +303,7 @@ void DiagnosisDialogTest::offersTheReportInTheDocumentsFolder()
 {
     WindowFixture f;
     f.startUp();
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "offering-report");
     QString offered;
     whenShown<QFileDialog>([&](QFileDialog *fileDialog) {
         offered = fileDialog->selectedFiles().value(0);
