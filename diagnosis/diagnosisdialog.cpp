@@ -202,8 +202,14 @@ void MW::on_diagnosepushButton_clicked()
         diagnosisDialog->activateWindow();
         return;
     }
-    auto *dialog =
-        new DiagnosisDialog([this] { return snapshotFromDeviceLink(includedFirmware); }, this);
+    auto *dialog = new DiagnosisDialog(
+        [this] {
+            // A look of its own rather than the last pass's, up to a second old.
+            if (connected && !flashBusy)
+                statusUpdate();
+            return snapshotFromDeviceLink(includedFirmware);
+        },
+        this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     diagnosisDialog = dialog;
     dialog->show();

@@ -121,14 +121,25 @@ void DiagnosisDialogTest::explainsTheEstopAndADriveFault()
     QCOMPARE(openDiagnosis(f, "raised-again"), dialog);
     QCOMPARE(f.window->findChildren<DiagnosisDialog *>().size(), 1);
 
-    // Released and cleared: checking again says so.
+    // Released and cleared: checking again asks the wheel base at once, not
+    // waiting for the window's next pass, and says so.
     f.sim.wheelBase.pressEstop(false);
     f.sim.wheelBase.firmware.driveFaults = 0;
-    f.passes(1);
-    dialog->findChild<QPushButton *>("checkAgainButton")->click();
+    auto *checkAgain = dialog->findChild<QPushButton *>("checkAgainButton");
+    checkAgain->click();
     QCOMPARE(keys(dialog), QStringList());
     QVERIFY(shownText(dialog).startsWith("Nothing wrong found\n"));
     QVERIFY(showsIcon(dialog, "note"));
+    QCOMPARE(f.find<QLabel>("estopLabel")->text(), QString("E-Stop is released."));
+
+    // Not while the wheel base writes its flash: then the last status it sent.
+    f.sim.wheelBase.pressEstop(true);
+    f.sim.wheelBase.clearReceivedReports();
+    flashBusy = true;
+    checkAgain->click();
+    flashBusy = false;
+    QVERIFY(f.sim.wheelBase.receivedReports().empty());
+    QCOMPARE(keys(dialog), QStringList());
 }
 
 void DiagnosisDialogTest::saysSoWhenNothingIsWrong()
