@@ -31,6 +31,14 @@ DiagnosisDialog *openDiagnosis(WindowFixture &f, const char *state)
     return dialog;
 }
 
+QJsonObject readReport(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
 QStringList keys(const DiagnosisDialog *dialog)
 {
     QStringList list;
@@ -77,6 +85,7 @@ private slots:
     void downloadsTheEventLogWithProgress();
     void eventLogDownloadThatFails();
     void savesTheSupportReport();
+    void savesTheReportWithoutAnEventLogItCannotRead();
     void explainsEverythingTheDemoCanSet();
     void offersTheReportInTheDocumentsFolder();
 
@@ -236,14 +245,21 @@ void DiagnosisDialogTest::savesTheSupportReport()
     f.startUp();
     DiagnosisDialog *dialog = openDiagnosis(f, "before-report");
 
+    // The event log not read yet: saving reads it first, with the progress bar.
     QTemporaryDir dir;
     const QString path = dir.filePath("report.json");
+    auto *bar = dialog->findChild<QProgressBar *>("eventLogProgressBar");
+    QList<int> progress;
+    connect(bar, &QProgressBar::valueChanged, [&](int value) { progress << value; });
     QVERIFY(dialog->saveReportTo(path));
+    QCOMPARE(progress.size(), kEventPageCount + 1);
     QCOMPARE(labelText(dialog, "reportStatusLabel"),
              QString("Saved to %1. Send this file to support.").arg(path));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    snapshot(dialog, "diagnosis-report-saved");
+    const QJsonObject report = readReport(path);
+    QVERIFY(report["eventLog"].toObject()["lines"].toArray().size() > 0);
+    QVERIFY(labelText(dialog, "summaryLabel").endsWith("The event log is included."));
+    QVERIFY(report["created"].toString().endsWith('Z'));
     QCOMPARE(report["findings"].toArray()[0].toObject()["key"].toString(),
              QString("estop-pressed"));
     QCOMPARE(report["device"].toObject()["serial"].toString(), f.sim.wheelBase.usbStrings.serial);
@@ -259,6 +275,45 @@ void DiagnosisDialogTest::savesTheSupportReport()
              QString("QLabel { color: red;}"));
     for (const char *label : {"summaryLabel", "eventLogStatusLabel", "reportStatusLabel"})
         QCOMPARE(dialog->findChild<QLabel *>(label)->textFormat(), Qt::PlainText);
+}
+
+// When the event log cannot be read for the report, the report is saved
+// without it and the status line says why.
+void DiagnosisDialogTest::savesTheReportWithoutAnEventLogItCannotRead()
+{
+    WindowFixture f;
+    f.startUp();
+    DiagnosisDialog *dialog = openDiagnosis(f, "report-without-log");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.json");
+    const QString saved =
+        QString("Saved to %1 without the event log (%2). Send this file to support.");
+
+    // Busy with its flash: not asked at all.
+    flashBusy = true;
+    f.sim.wheelBase.clearReceivedReports();
+    QVERIFY(dialog->saveReportTo(path));
+    flashBusy = false;
+    QVERIFY(f.sim.wheelBase.receivedReports().empty());
+    QCOMPARE(labelText(dialog, "reportStatusLabel"),
+             saved.arg(path, "the wheel base is busy with its flash memory"));
+    QVERIFY(readReport(path)["eventLog"].isNull());
+
+    // Stops answering half way.
+    int pages = 0;
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::RequestEventLogPage && pages++ == 30)
+            f.sim.wheelBase.unplug();
+    });
+    QVERIFY(dialog->saveReportTo(path));
+    QCOMPARE(labelText(dialog, "reportStatusLabel"), saved.arg(path, "it could not be read"));
+    QCOMPARE(dialog->findChild<QLabel *>("reportStatusLabel")->styleSheet(),
+             QString("QLabel { color: orange;}"));
+    snapshot(dialog, "diagnosis-report-without-log");
+    const QJsonObject report = readReport(path);
+    QVERIFY(report["eventLog"].isNull());
+    QCOMPARE(report["findings"].toArray()[0].toObject()["key"].toString(),
+             QString("not-connected"));
 }
 
 // The demo's control window plays the hardware: whatever a person sets there
