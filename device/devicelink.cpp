@@ -12,6 +12,7 @@ bool flashBusy = false;
 bool reloadAllRequested = true;
 
 DeviceStatus deviceStatus;
+bool statusReceived = false;
 BootloaderStatus bootloaderStatus;
 WheelInputReport wheelInput;
 ReplyReport replyBuffer = {};
@@ -297,6 +298,7 @@ void resetDeviceLink()
     flashBusy = false;
     reloadAllRequested = true;
     deviceStatus = DeviceStatus();
+    statusReceived = false;
     bootloaderStatus = BootloaderStatus();
     wheelInput = WheelInputReport();
     replyBuffer.fill(0);

@@ -130,6 +130,12 @@ void DiagnosisDialog::on_downloadEventLogButton_clicked()
                   LabelColour::Orange);
         return;
     }
+    if (!connected) {
+        setStatus(ui->eventLogStatusLabel,
+                  QStringLiteral("The wheel base is not connected; its event log cannot be read."),
+                  LabelColour::Orange);
+        return;
+    }
     downloadEventLog();
 }
 

@@ -324,8 +324,8 @@ constexpr Severity N = Severity::Note;
 
 const Rule kRules[] = {
     {"not-connected", P, "The wheel base is not connected",
-     "The tool has lost its connection to the wheel base. What follows is what the wheel base "
-     "reported last.",
+     "The tool has no connection to the wheel base. Anything else listed here is what the wheel "
+     "base reported before the connection was lost.",
      "Check that the wheel base is switched on and its USB cable is plugged in. The tool "
      "reconnects by itself.",
      notConnected},
@@ -635,6 +635,10 @@ QVector<Finding> diagnose(const DiagnosisSnapshot &snapshot)
 {
     QVector<Finding> findings;
     for (const Rule &rule : kRules) {
+        // Until the wheel base has answered once its status holds defaults,
+        // not what it reported: firmware 0.0.0, no profiles, ...
+        if (!snapshot.statusReceived && rule.when != notConnected)
+            continue;
         for (const Match &match : rule.when(snapshot))
             findings.append(
                 {QLatin1String(rule.key), rule.severity, filled(rule.title, match.values),

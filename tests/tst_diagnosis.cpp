@@ -87,6 +87,7 @@ private slots:
     void everyEventLogCode_data();
     void everyEventLogCode();
     void profileCountOutOfRange();
+    void onlyTheConnectionBeforeTheFirstAnswer();
     void eventLogFindingsCountAndOrder();
     void findingsWorstFirst();
     void supportReportFromVirtualWheelBase();
@@ -430,6 +431,25 @@ void DiagnosisTest::profileCountOutOfRange()
     QCOMPARE(keys(many), QStringList({"profile-count-past-limit"}));
     QCOMPARE(many[0].explanation,
              QString("It reports 1001 profiles; this tool reads no more than 1000."));
+}
+
+// A wheel base the tool never reached has reported no firmware version, no
+// profiles, nothing: its defaults are not findings. One that went away keeps
+// what it reported last.
+void DiagnosisTest::onlyTheConnectionBeforeTheFirstAnswer()
+{
+    DiagnosisSnapshot never;
+    never.connected = false;
+    never.statusReceived = false;
+    never.status.operatingMode = kOpenFailedMode;
+    never.includedFirmware = {0, 9, 2};
+    QCOMPARE(keys(diagnose(never)), QStringList({"not-connected"}));
+
+    DiagnosisSnapshot lost = healthy();
+    lost.connected = false;
+    lost.status.operatingMode = kOpenFailedMode;
+    lost.status.statusFlags = kStatusEstopPressed;
+    QCOMPARE(keys(diagnose(lost)), QStringList({"not-connected", "estop-pressed"}));
 }
 
 void DiagnosisTest::eventLogFindingsCountAndOrder()

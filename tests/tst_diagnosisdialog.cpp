@@ -86,6 +86,7 @@ private slots:
     void eventLogDownloadThatFails();
     void savesTheSupportReport();
     void savesTheReportWithoutAnEventLogItCannotRead();
+    void worksWithoutTheWheelBase();
     void explainsEverythingTheDemoCanSet();
     void offersTheReportInTheDocumentsFolder();
 
@@ -110,7 +111,9 @@ void DiagnosisDialogTest::explainsTheEstopAndADriveFault()
     f.startUp();
 
     auto *button = f.find<QPushButton>("diagnosepushButton");
-    QVERIFY(f.find<QGroupBox>("advancedActionsGroupBox")->isAncestorOf(button));
+    // Beside "Update firmware", outside the actions a lost connection greys out.
+    QVERIFY(!f.find<QGroupBox>("advancedActionsGroupBox")->isAncestorOf(button));
+    QCOMPARE(button->parentWidget(), f.find<QWidget>("fwupdatepushButton")->parentWidget());
     QCOMPARE(button->text(), QString("Diagnose"));
     DiagnosisDialog *dialog = openDiagnosis(f, "estop-and-fault");
     QVERIFY(dialog);
@@ -312,6 +315,35 @@ void DiagnosisDialogTest::savesTheReportWithoutAnEventLogItCannotRead()
     snapshot(dialog, "diagnosis-report-without-log");
     const QJsonObject report = readReport(path);
     QVERIFY(report["eventLog"].isNull());
+    QCOMPARE(report["findings"].toArray()[0].toObject()["key"].toString(),
+             QString("not-connected"));
+}
+
+// A racer whose wheel base is not found still gets the diagnosis and the report.
+void DiagnosisDialogTest::worksWithoutTheWheelBase()
+{
+    WindowFixture f(false);
+    f.startUp();
+    auto *button = f.find<QPushButton>("diagnosepushButton");
+    QVERIFY(!f.find<QWidget>("ProfilesTab")->isEnabled()); // the disconnected display
+    QVERIFY(button->isEnabled());
+    QVERIFY(button->isVisibleTo(f.window.get()));
+    DiagnosisDialog *dialog = openDiagnosis(f, "not-connected");
+    QVERIFY(dialog);
+    QCOMPARE(keys(dialog), QStringList({"not-connected"}));
+    dialog->findChild<QPushButton *>("downloadEventLogButton")->click();
+    QCOMPARE(labelText(dialog, "eventLogStatusLabel"),
+             QString("The wheel base is not connected; its event log cannot be read."));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.json");
+    QVERIFY(dialog->saveReportTo(path));
+    QCOMPARE(labelText(dialog, "reportStatusLabel"),
+             QString("Saved to %1 without the event log (the wheel base is not connected). Send "
+                     "this file to support.")
+                 .arg(path));
+    const QJsonObject report = readReport(path);
+    QCOMPARE(report["device"].toObject()["connected"].toBool(true), false);
     QCOMPARE(report["findings"].toArray()[0].toObject()["key"].toString(),
              QString("not-connected"));
 }
