@@ -3,6 +3,7 @@
 #include "findings.h"
 #include "profilefields.h"
 #include "profilefile.h"
+#include "sessionfile.h"
 #include "simfixture.h"
 #include "statustexts.h"
 #include "supportreport.h"
@@ -92,6 +93,7 @@ private slots:
     void findingsWorstFirst();
     void supportReportFromVirtualWheelBase();
     void writingTheReport();
+    void sessionCarriesTheDemosDriveState();
 };
 
 void DiagnosisTest::healthyWheelBaseHasNoFinding()
@@ -644,6 +646,64 @@ void DiagnosisTest::writingTheReport()
     }
     QCOMPARE(supportReportFileName(QDateTime(QDate(2024, 5, 18), QTime(14, 30, 5))),
              QString("quorvane-support-report-20240518-143005.json"));
+}
+
+// What a person set in the demo reaches quorvane-cli's next run, which
+// starts a fresh model, through the session file; what an earlier run of
+// quorvane-cli left there stays.
+void DiagnosisTest::sessionCarriesTheDemosDriveState()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("virtual-wheel-base.session");
+    QByteArray settingsOnly; // as earlier versions wrote it
+    {
+        VirtualClock clock;
+        VirtualWheelBase cli(clock);
+        cli.settings.activate(2);
+        saveSessionIfChanged(cli, path, QByteArray());
+        settingsOnly = sessionBytes(cli);
+        settingsOnly.chop(1 + 4 + 4);
+        settingsOnly[3] = '1';
+    }
+    {
+        VirtualClock clock;
+        VirtualWheelBase demo(clock);
+        demo.setOperatingMode(4);
+        demo.pressEstop(true);
+        demo.firmware.driveFaults = 0x10;
+        keepDriveState(demo, path);
+        // The next demo starts as this one was left.
+        VirtualWheelBase nextDemo(clock);
+        resumeDriveState(nextDemo, path);
+        QVERIFY(nextDemo.firmware.estopPressed);
+        QCOMPARE(nextDemo.firmware.driveFaults, 0x10u);
+        QCOMPARE(nextDemo.firmware.operatingMode, 4);
+        QCOMPARE(int(nextDemo.settings.activeProfile), 1); // its settings are its own
+    }
+
+    SimulatedDevice sim;
+    resumeSession(sim.wheelBase, path);
+    QVERIFY(sim.openAndClear());
+    DiagnosisSnapshot snapshot;
+    QVERIFY(readDeviceSnapshot({0, 9, 2}, snapshot));
+    QCOMPARE(keys(diagnose(snapshot)), QStringList({"estop-pressed", "fault-encoder"}));
+    QCOMPARE(int(snapshot.status.activeProfile), 2);
+    sim.wheelBase.pressEstop(false);
+    sim.wheelBase.firmware.driveFaults = 0;
+    QVERIFY(readDeviceSnapshot({0, 9, 2}, snapshot));
+    QCOMPARE(keys(diagnose(snapshot)), QStringList({"mode-4"}));
+
+    // A file of an earlier version still brings the settings back.
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(settingsOnly);
+    old.close();
+    VirtualClock clock;
+    VirtualWheelBase next(clock);
+    resumeSession(next, path);
+    QCOMPARE(int(next.settings.activeProfile), 2);
+    QVERIFY(!next.firmware.estopPressed);
+    QCOMPARE(next.firmware.operatingMode, kOperationalMode);
 }
 
 QTEST_GUILESS_MAIN(DiagnosisTest)
