@@ -10,6 +10,7 @@
 #include "mw.h"
 #include "processlist.h"
 #include "runguard.h"
+#include "sessionfile.h"
 #include "simcontrolwindow.h"
 #include "simhidport.h"
 #include "toolpaths.h"
@@ -106,11 +107,15 @@ int main(int argc, char *argv[])
     setDeviceIds(options.ids);
     std::unique_ptr<VirtualWheelBase> wheelBase;
     std::unique_ptr<HidPort> port;
+    // What a person sets on the demo's drive, quorvane-cli --simulate sees too.
+    const bool sharesDriveState = options.simulate && options.simFlashPath.isEmpty();
     if (options.simulate) {
         wheelBase = std::make_unique<VirtualWheelBase>(clock, options.ids);
         const QString flashPath =
             options.simFlashPath.isEmpty() ? defaultFlashFilePath() : options.simFlashPath;
         wheelBase->keepFlashIn(flashPath);
+        if (sharesDriveState)
+            resumeDriveState(*wheelBase, defaultSessionFilePath());
         wheelBase->keepProgramIn(VirtualWheelBase::programFileFor(flashPath));
         port = std::make_unique<SimHidPort>(*wheelBase);
         setDemoDriveConfigsOffered(true);
@@ -152,6 +157,9 @@ int main(int argc, char *argv[])
                          [processes = demoProcesses.get()](const QStringList &names) {
                              processes->setPretendNames(names);
                          });
+        if (sharesDriveState)
+            QObject::connect(control.get(), &SimControlWindow::driveStateChanged,
+                             [&] { keepDriveState(*wheelBase, defaultSessionFilePath()); });
         placeBeside(control.get(), window);
         control->show();
     }

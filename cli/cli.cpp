@@ -303,12 +303,25 @@ int reportCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     const QString path = request.arguments.value(0);
     QString error;
     if (!writeSupportReport(
-            path, supportReportJson(snapshot, findings, QDateTime::currentDateTime()), error)) {
+            path, supportReportJson(snapshot, findings, QDateTime::currentDateTimeUtc()), error)) {
         err << "quorvane-cli: " << error << "\n";
         return CliUsageError;
     }
-    out << "Support report written to " << path << " (" << findingsSummary(findings) << ")\n";
+    if (request.json)
+        printJson(out, QJsonObject{{"writtenTo", path}, {"summary", findingsSummary(findings)}});
+    else
+        out << "Support report written to " << path << " (" << findingsSummary(findings) << ")\n";
     return CliOk;
+}
+
+// Reading the device takes seconds: a path that cannot be written is said at once.
+int checkReportPath(const CliRequest &request, QTextStream &, QTextStream &err)
+{
+    const QString problem = supportReportPathProblem(request.arguments.value(0));
+    if (problem.isEmpty())
+        return CliOk;
+    err << "quorvane-cli: " << problem << "\n";
+    return CliUsageError;
 }
 
 bool isNumber(const QString &text, uint limit)
@@ -363,7 +376,7 @@ const CommandEntry kCommands[] = {
     {"diagnose", nullptr, 0, diagnoseCommand,
      "what is wrong and what to try (--eventlog: read the event log too)"},
     {"report", "FILE", 0, reportCommand,
-     "write a support report (JSON, event log included) to FILE"},
+     "write a support report (JSON, event log included) to FILE", nullptr, true, checkReportPath},
     {"update", "[FILE]", 0, updateCommand,
      "upload the firmware image FILE and start it (with --simulate, FILE may be left out: the "
      "virtual wheel base's own image)",

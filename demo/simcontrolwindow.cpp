@@ -287,8 +287,10 @@ QWidget *SimControlWindow::createDriveGroup()
     estopButton = new QPushButton(tr("E-stop pressed"));
     estopButton->setObjectName(QStringLiteral("estopButton"));
     estopButton->setCheckable(true);
-    connect(estopButton, &QPushButton::toggled, this,
-            [this](bool pressed) { wheelBase.pressEstop(pressed); });
+    connect(estopButton, &QPushButton::toggled, this, [this](bool pressed) {
+        wheelBase.pressEstop(pressed);
+        emit driveStateChanged();
+    });
 
     modeComboBox = new QComboBox;
     modeComboBox->setObjectName(QStringLiteral("modeComboBox"));
@@ -296,8 +298,10 @@ QWidget *SimControlWindow::createDriveGroup()
         modeComboBox->addItem(QStringLiteral("%1 %2").arg(mode.mode).arg(mode.name), mode.mode);
     connect(modeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) {
-                if (index >= 0)
-                    wheelBase.setOperatingMode(modeComboBox->itemData(index).toInt());
+                if (index < 0)
+                    return;
+                wheelBase.setOperatingMode(modeComboBox->itemData(index).toInt());
+                emit driveStateChanged();
             });
 
     auto *top = new QHBoxLayout;
@@ -314,6 +318,7 @@ QWidget *SimControlWindow::createDriveGroup()
         connect(box, &QCheckBox::toggled, this, [this, bit](bool raised) {
             uint32_t &state = wheelBase.firmware.driveFaults;
             state = raised ? state | bit : state & ~bit;
+            emit driveStateChanged();
         });
         faultBoxes[size_t(index)] = box;
         faults->addWidget(box, index / kGridColumns, index % kGridColumns);

@@ -39,6 +39,9 @@ public slots:
 signals:
     // "Pretend a game runs": the names to add to the process list (none: stopped).
     void pretendGamesChanged(const QStringList &names);
+    // A person pressed or released the E-stop, raised or cleared a drive
+    // fault or chose an operating mode: what the device keeps while powered.
+    void driveStateChanged();
 
 private:
     QWidget *createWheelGroup();

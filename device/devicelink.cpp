@@ -12,6 +12,7 @@ bool flashBusy = false;
 bool reloadAllRequested = true;
 
 DeviceStatus deviceStatus;
+bool statusReceived = false;
 BootloaderStatus bootloaderStatus;
 WheelInputReport wheelInput;
 unsigned wheelInputSerial = 0;
@@ -299,6 +300,7 @@ void resetDeviceLink()
     flashBusy = false;
     reloadAllRequested = true;
     deviceStatus = DeviceStatus();
+    statusReceived = false;
     bootloaderStatus = BootloaderStatus();
     wheelInput = WheelInputReport();
     replyBuffer.fill(0);

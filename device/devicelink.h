@@ -16,6 +16,7 @@ extern bool flashBusy;          // the device is writing or reading its flash
 extern bool reloadAllRequested; // read every profile and the settings again
 
 extern DeviceStatus deviceStatus;         // the last status reply
+extern bool statusReceived;               // deviceStatus holds a reply, not only the defaults
 extern BootloaderStatus bootloaderStatus; // the last boot loader status reply
 extern WheelInputReport wheelInput;       // the last joystick report
 extern ReplyReport replyBuffer;           // the reply the last readReply took

@@ -32,7 +32,10 @@ bool askQuorvaneStatusNew()
         qCDebug(lcDevice) << "disconnection1";
         return false;
     }
-    return askStatus(kOperatingReportId, readReply, "askQuorvaneStatusNew()", deviceStatus);
+    if (!askStatus(kOperatingReportId, readReply, "askQuorvaneStatusNew()", deviceStatus))
+        return false;
+    statusReceived = true;
+    return true;
 }
 
 bool askQuorvaneBootloaderStatusNew()

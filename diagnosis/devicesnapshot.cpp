@@ -20,6 +20,7 @@ DiagnosisSnapshot snapshotFromDeviceLink(const FirmwareVersion &includedFirmware
 {
     DiagnosisSnapshot snapshot;
     snapshot.connected = connected;
+    snapshot.statusReceived = statusReceived;
     snapshot.status = deviceStatus;
     snapshot.hardware = lastReceivedHardwareSettings;
     snapshot.analog = analogSettings;

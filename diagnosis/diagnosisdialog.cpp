@@ -130,6 +130,17 @@ void DiagnosisDialog::on_downloadEventLogButton_clicked()
                   LabelColour::Orange);
         return;
     }
+    if (!connected) {
+        setStatus(ui->eventLogStatusLabel,
+                  QStringLiteral("The wheel base is not connected; its event log cannot be read."),
+                  LabelColour::Orange);
+        return;
+    }
+    downloadEventLog();
+}
+
+bool DiagnosisDialog::downloadEventLog()
+{
     ui->downloadEventLogButton->setEnabled(false);
     ui->eventLogStatusLabel->hide();
     ui->eventLogProgressBar->setValue(0);
@@ -160,6 +171,7 @@ void DiagnosisDialog::on_downloadEventLogButton_clicked()
         snapshot.connected = snapshot.connected && connected;
     }
     showFindings();
+    return downloaded;
 }
 
 QString DiagnosisDialog::reportPathToOffer() const
@@ -180,16 +192,40 @@ void DiagnosisDialog::on_saveReportButton_clicked()
 
 bool DiagnosisDialog::saveReportTo(const QString &path)
 {
-    QString error;
-    const QJsonObject report = supportReportJson(snapshot, findings, QDateTime::currentDateTime());
+    // Checked first: the event log download below takes seconds.
+    QString error = supportReportPathProblem(path);
+    if (!error.isEmpty()) {
+        setStatus(ui->reportStatusLabel, error, LabelColour::Red);
+        return false;
+    }
+    // Support wants the event log as quorvane-cli's report has it; without
+    // it the report is still worth sending.
+    QString withoutLog;
+    if (!snapshot.eventLog) {
+        if (!connected)
+            withoutLog = QStringLiteral("the wheel base is not connected");
+        else if (flashBusy)
+            withoutLog = QStringLiteral("the wheel base is busy with its flash memory");
+        else if (!downloadEventLog())
+            withoutLog = QStringLiteral("it could not be read");
+    }
+    const QJsonObject report =
+        supportReportJson(snapshot, findings, QDateTime::currentDateTimeUtc());
     if (!writeSupportReport(path, report, error)) {
         setStatus(ui->reportStatusLabel, error, LabelColour::Red);
         return false;
     }
     lastReportPath = path;
-    setStatus(ui->reportStatusLabel,
-              QStringLiteral("Saved to %1. Send this file to support.").arg(path),
-              LabelColour::Green);
+    if (withoutLog.isEmpty())
+        setStatus(ui->reportStatusLabel,
+                  QStringLiteral("Saved to %1. Send this file to support.").arg(path),
+                  LabelColour::Green);
+    else
+        setStatus(ui->reportStatusLabel,
+                  QStringLiteral("Saved to %1 without the event log (%2). Send this file to "
+                                 "support.")
+                      .arg(path, withoutLog),
+                  LabelColour::Orange);
     return true;
 }
 
@@ -201,8 +237,14 @@ void MW::on_diagnosepushButton_clicked()
         diagnosisDialog->activateWindow();
         return;
     }
-    auto *dialog =
-        new DiagnosisDialog([this] { return snapshotFromDeviceLink(includedFirmware); }, this);
+    auto *dialog = new DiagnosisDialog(
+        [this] {
+            // A look of its own rather than the last pass's, up to a second old.
+            if (connected && !flashBusy)
+                statusUpdate();
+            return snapshotFromDeviceLink(includedFirmware);
+        },
+        this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     diagnosisDialog = dialog;
     dialog->show();

@@ -27,7 +27,7 @@ public:
     const QVector<Finding> &shownFindings() const { return findings; }
 
     // Writes the support report and shows how it went; the button asks for
-    // the path first.
+    // the path first. Reads the event log first when it is not read yet.
     bool saveReportTo(const QString &path);
 
 private slots:
@@ -37,6 +37,9 @@ private slots:
 
 private:
     void showFindings();
+    // Reads the event log into the snapshot with the progress bar; false when
+    // the device stopped answering.
+    bool downloadEventLog();
     QString reportPathToOffer() const;
 
     Ui::DiagnosisDialog *ui;

@@ -30,6 +30,9 @@ struct Rule
     const char *explanation;
     const char *advice;
     Condition when;
+    // The quorvane-cli command that does what the advice asks of a window
+    // button, where there is one.
+    const char *command = nullptr;
 };
 
 Matches once(const QStringList &values = {})
@@ -229,10 +232,11 @@ Matches axisMinimumNotBelowMaximum(const DiagnosisSnapshot &s)
 
 // --- profiles -------------------------------------------------------------------
 
-// %1 the index, %2 the count, %3 the last index.
+// %1 the index, %2 the count, %3 the last index. With no profile at all
+// there is no range to name; the no-profiles rule says so instead.
 Matches profileIndexPastList(int index, int count)
 {
-    if (index < count)
+    if (index < count || count == 0)
         return {};
     return once({QString::number(index), QString::number(count), QString::number(count - 1)});
 }
@@ -245,6 +249,11 @@ Matches defaultProfilePastList(const DiagnosisSnapshot &s)
 Matches activeProfilePastList(const DiagnosisSnapshot &s)
 {
     return profileIndexPastList(s.status.activeProfile, s.status.profileCount);
+}
+
+Matches noProfiles(const DiagnosisSnapshot &s)
+{
+    return s.status.profileCount == 0 ? once() : Matches();
 }
 
 Matches profileCountPastLimit(const DiagnosisSnapshot &s)
@@ -315,8 +324,8 @@ constexpr Severity N = Severity::Note;
 
 const Rule kRules[] = {
     {"not-connected", P, "The wheel base is not connected",
-     "The tool has lost its connection to the wheel base. What follows is what the wheel base "
-     "reported last.",
+     "The tool has no connection to the wheel base. Anything else listed here is what the wheel "
+     "base reported before the connection was lost.",
      "Check that the wheel base is switched on and its USB cable is plugged in. The tool "
      "reconnects by itself.",
      notConnected},
@@ -489,11 +498,12 @@ const Rule kRules[] = {
      "when it is switched off.",
      "Press \"Save settings to Quorvane\" to keep them, or \"Reload settings from Quorvane\" to "
      "go back to the saved ones.",
-     unsavedSettings},
+     unsavedSettings, "quorvane-cli save"},
 
     {"firmware-older", W, "The wheel base's firmware is older than this tool's",
      "The wheel base runs firmware %1; this tool comes with firmware %2.",
-     "Update the wheel base with \"Update firmware\".", firmwareOlderThanIncluded},
+     "Update the wheel base with \"Update firmware\".", firmwareOlderThanIncluded,
+     "quorvane-cli update FILE"},
     {"firmware-too-new", P, "The wheel base's firmware is too new for this tool",
      "The wheel base runs firmware %1, newer than this version of the tool (%2) can handle.",
      "Use the configuration tool that was supplied with that firmware.", firmwareTooNew},
@@ -507,27 +517,32 @@ const Rule kRules[] = {
      "The %1 axes read the same input, \"%2\", so they move together.",
      "Open \"Configure analog axes\" and give each axis its own input, or set the ones you do "
      "not use to \"Not configured\".",
-     axesSharingAnInput},
+     axesSharingAnInput, "quorvane-cli analog import FILE"},
     {"analog-unknown-input", W, "An axis reads an input this tool does not know",
      "The %1 axis is set to input number %2, which is not in the list of inputs.",
-     "Open \"Configure analog axes\" and choose the axis's input again.", axisOnUnknownInput},
+     "Open \"Configure analog axes\" and choose the axis's input again.", axisOnUnknownInput,
+     "quorvane-cli analog import FILE"},
     {"analog-min-not-below-max", W, "An axis has its minimum at or above its maximum",
      "The %1 axis has the minimum %2 and the maximum %3; it only covers its range when the "
      "minimum is below the maximum.",
      "Open \"Configure analog axes\" and set the axis's minimum and maximum again, or press its "
      "\"Reset\" button.",
-     axisMinimumNotBelowMaximum},
+     axisMinimumNotBelowMaximum, "quorvane-cli analog import FILE"},
 
     {"profile-default-missing", W, "The default profile does not exist",
      "The wheel base starts with profile %1, but holds only %2 profiles (0 to %3).",
      "On the \"Profiles\" tab choose the profile to start with, press \"Set as default\" and "
      "save the settings.",
-     defaultProfilePastList},
+     defaultProfilePastList, "quorvane-cli default N, then quorvane-cli save"},
     {"profile-active-missing", W, "The active profile does not exist",
      "The wheel base uses profile %1, but holds only %2 profiles (0 to %3).",
-     "Choose a profile on the \"Profiles\" tab.", activeProfilePastList},
-    {"profile-count-past-limit", P, "The wheel base reports more profiles than it can hold",
-     "It reports %1 profiles; there can be no more than %2.",
+     "Choose a profile on the \"Profiles\" tab.", activeProfilePastList, "quorvane-cli select N"},
+    {"profile-none", P, "The wheel base reports no profiles",
+     "It reports a profile count of 0, so not even the safe profile 0 is there to drive the "
+     "wheel with.",
+     POWER_CYCLE " If it stays like this, " SUPPORT, noProfiles},
+    {"profile-count-past-limit", P, "The wheel base reports more profiles than this tool handles",
+     "It reports %1 profiles; this tool reads no more than %2.",
      POWER_CYCLE " If it stays like this, " SUPPORT, profileCountPastLimit},
     {"profile-list-longer", W, "The tool holds more profiles than the wheel base reports",
      "The tool has read %1 profiles, but the wheel base now reports %2.",
@@ -620,11 +635,15 @@ QVector<Finding> diagnose(const DiagnosisSnapshot &snapshot)
 {
     QVector<Finding> findings;
     for (const Rule &rule : kRules) {
+        // Until the wheel base has answered once its status holds defaults,
+        // not what it reported: firmware 0.0.0, no profiles, ...
+        if (!snapshot.statusReceived && rule.when != notConnected)
+            continue;
         for (const Match &match : rule.when(snapshot))
-            findings.append({QLatin1String(rule.key), rule.severity,
-                             filled(rule.title, match.values),
-                             filled(rule.explanation, match.values),
-                             filled(rule.advice, match.values), match.logLine});
+            findings.append(
+                {QLatin1String(rule.key), rule.severity, filled(rule.title, match.values),
+                 filled(rule.explanation, match.values), filled(rule.advice, match.values),
+                 match.logLine, QString::fromUtf8(rule.command)});
     }
     std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
         if (a.severity != b.severity)

@@ -23,6 +23,7 @@ struct Finding
     QString explanation;
     QString advice;
     int logLine = 0; // event log findings: line of the most recent entry, 1 = oldest; else 0
+    QString command; // the quorvane-cli command that follows the advice; empty: none
 };
 
 // Worst first; within a severity the device's state before the event log,

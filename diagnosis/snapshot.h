@@ -22,7 +22,8 @@ struct DeviceIdentity
 // Everything the diagnosis looks at, taken at one moment.
 struct DiagnosisSnapshot
 {
-    bool connected = true; // false: the values are the last ones the device sent
+    bool connected = true;      // false: the values are the last ones the device sent
+    bool statusReceived = true; // false: the device has sent nothing since the tool started
     DeviceStatus status;
     HardwareSettings hardware; // as the device last sent it
     AnalogSettings analog;

@@ -6,6 +6,7 @@
 #include "settingsreport.h"
 #include "statusreport.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QSysInfo>
@@ -135,6 +136,9 @@ QString findingsText(const QVector<Finding> &findings)
         text += QLatin1Char('\n') + wrapped(severity + QStringLiteral(": ") + finding.title, {});
         text += wrapped(finding.explanation, QStringLiteral("  "));
         text += wrapped(QStringLiteral("What to do: ") + finding.advice, QStringLiteral("  "));
+        if (!finding.command.isEmpty())
+            text += wrapped(QStringLiteral("From the command line: ") + finding.command,
+                            QStringLiteral("  "));
     }
     return text;
 }
@@ -163,7 +167,8 @@ QJsonObject supportReportJson(const DiagnosisSnapshot &snapshot, const QVector<F
     return QJsonObject{
         {"report", "Quorvane support report"},
         {"formatVersion", kReportFormatVersion},
-        {"created", created.toString(Qt::ISODate)},
+        // In UTC, marked so: support reads reports from every time zone.
+        {"created", created.toUTC().toString(Qt::ISODate)},
         {"tool", toolSection(snapshot)},
         {"device", deviceSection(snapshot)},
         {"status",
@@ -177,6 +182,21 @@ QJsonObject supportReportJson(const DiagnosisSnapshot &snapshot, const QVector<F
         {"summary", findingsSummary(findings)},
         {"findings", findingsJson(findings)},
     };
+}
+
+QString supportReportPathProblem(const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    QString reason;
+    if (file.isDir())
+        reason = QStringLiteral("it is a folder");
+    else if (!folder.isDir())
+        reason = QStringLiteral("there is no folder %1").arg(folder.filePath());
+    else if (!folder.isWritable())
+        reason = QStringLiteral("the folder %1 is not writable").arg(folder.filePath());
+    return reason.isEmpty() ? QString()
+                            : QStringLiteral("Could not write %1: %2").arg(path, reason);
 }
 
 bool writeSupportReport(const QString &path, const QJsonObject &report, QString &error)

@@ -11,7 +11,8 @@
 // The diagnosis as quorvane-cli prints it, and the support report: one file
 // with everything support needs to help.
 
-// A summary line, then each finding with its explanation and advice.
+// A summary line, then each finding with its explanation, its advice and
+// the command that follows it, where there is one.
 QString findingsText(const QVector<Finding> &findings);
 QJsonArray findingsJson(const QVector<Finding> &findings);
 
@@ -20,6 +21,10 @@ QJsonArray findingsJson(const QVector<Finding> &findings);
 // profile, the event log when it was downloaded, and the findings.
 QJsonObject supportReportJson(const DiagnosisSnapshot &snapshot, const QVector<Finding> &findings,
                               const QDateTime &created);
+
+// Why a report could not be written to `path`, found before anything is
+// read from the device (reading it takes seconds); empty when it looks writable.
+QString supportReportPathProblem(const QString &path);
 
 // Written atomically: a failed write leaves an earlier file whole. On
 // failure `error` says why, naming the file.

@@ -341,6 +341,12 @@ void CliTest::diagnoseEstopAndEncoderFault()
     sim.wheelBase.pressEstop(false);
     sim.wheelBase.firmware.driveFaults = 0;
     QCOMPARE(runInProcess({"diagnose"}).out, QString("Nothing wrong found.\n"));
+
+    // Where a command does what the advice asks of a window button, the text names it.
+    QCOMPARE(runInProcess({"default", "2"}).exitCode, 0); // not saved yet
+    run = runInProcess({"diagnose"});
+    QVERIFY2(run.out.endsWith("saved ones.\n  From the command line: quorvane-cli save\n"),
+             qPrintable(run.out));
 }
 
 void CliTest::supportReport()
@@ -362,13 +368,27 @@ void CliTest::supportReport()
     QCOMPARE(report["status"].toObject()["decoded"].toObject()["operatingMode"].toInt(), 6);
     QVERIFY(report["eventLog"].toObject()["lines"].toArray().size() > 0);
     QCOMPARE(report["findings"].toArray().size(), 2);
+    QVERIFY2(report["created"].toString().endsWith('Z'), qPrintable(report["created"].toString()));
 
-    // A folder that is not there.
-    const QString unwritable = dir.filePath("missing/report.json");
-    run = runInProcess({"report", unwritable});
-    QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.startsWith("quorvane-cli: Could not write " + unwritable + ": "),
-             qPrintable(run.err));
+    run = runInProcess({"report", path, "--json"});
+    QCOMPARE(run.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(json, QJsonObject({{"writtenTo", path}, {"summary", "1 problem, 1 note"}}));
+
+    // A folder that is not there, and a folder where the file should go: said
+    // before the device is read for seconds.
+    const QString missing = dir.filePath("missing");
+    for (const auto &[target, reason] :
+         {std::pair{missing + "/report.json", "there is no folder " + missing},
+          std::pair{dir.path(), QString("it is a folder")}}) {
+        sim.wheelBase.clearReceivedReports();
+        run = runInProcess({"report", target});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, QString("quorvane-cli: Could not write %1: %2\n").arg(target, reason));
+        QVERIFY(sim.wheelBase.receivedReports().empty());
+    }
 
     // The device lost half way: no report, not even part of one.
     QVERIFY(QFile::remove(path));

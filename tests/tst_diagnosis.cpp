@@ -1,8 +1,11 @@
 #include "devicesnapshot.h"
+#include "drivefaultkeys.h"
 #include "findings.h"
 #include "profilefields.h"
 #include "profilefile.h"
+#include "sessionfile.h"
 #include "simfixture.h"
+#include "statustexts.h"
 #include "supportreport.h"
 #include "toolversion.h"
 
@@ -80,10 +83,17 @@ private slots:
     void rules();
     void everyModeButOperational_data();
     void everyModeButOperational();
+    void everyDriveFaultBit_data();
+    void everyDriveFaultBit();
+    void everyEventLogCode_data();
+    void everyEventLogCode();
+    void profileCountOutOfRange();
+    void onlyTheConnectionBeforeTheFirstAnswer();
     void eventLogFindingsCountAndOrder();
     void findingsWorstFirst();
     void supportReportFromVirtualWheelBase();
     void writingTheReport();
+    void sessionCarriesTheDemosDriveState();
 };
 
 void DiagnosisTest::healthyWheelBaseHasNoFinding()
@@ -322,6 +332,128 @@ void DiagnosisTest::everyModeButOperational()
         QVERIFY(!keys(diagnose(s)).contains("mode-6"));
 }
 
+void DiagnosisTest::everyDriveFaultBit_data()
+{
+    QTest::addColumn<uint>("bit");
+    QTest::addColumn<QString>("key");
+    for (const DriveFaultKey &fault : kDriveFaultKeys)
+        QTest::newRow(fault.key) << uint(fault.bit) << QString(fault.key);
+}
+
+// Each bit alone raises its own rule, and the finding quotes the fault as the
+// window's status line words it.
+void DiagnosisTest::everyDriveFaultBit()
+{
+    QFETCH(uint, bit);
+    QFETCH(QString, key);
+
+    DiagnosisSnapshot s = healthy();
+    s.status.statusFlags = kStatusDriveFault;
+    s.status.driveFaults = bit;
+    const QVector<Finding> found = diagnose(s);
+    QCOMPARE(keys(found), QStringList({key}));
+
+    const QString windowLine = estopFaultLine(s.status).text;
+    QVERIFY(windowLine.startsWith("Motor Faults: "));
+    const QString windowText = windowLine.mid(int(strlen("Motor Faults: "))).trimmed();
+    QVERIFY2(found[0].explanation.contains("\"" + windowText + "\""),
+             qPrintable(windowText + " / " + found[0].explanation));
+}
+
+void DiagnosisTest::everyEventLogCode_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("nearMiss"); // a code beside it that reports success or nothing wrong
+
+    auto row = [](int code, const char *key, int nearMiss) {
+        QTest::newRow(qPrintable(QString("%1 %2").arg(code).arg(key)))
+            << code << QString(key) << nearMiss;
+    };
+    row(163, "log-drive-connection", 161);
+    row(171, "log-drive-connection", 172);
+    row(41, "log-drive-start", 40);
+    row(42, "log-drive-start", 43);
+    row(10, "log-bus", 11);
+    row(20, "log-bus", 21);
+    row(30, "log-bus", 31);
+    row(32, "log-bus", 33);
+    row(162, "log-bus", 160);
+    row(51, "log-drive-firmware", 52);
+    row(166, "log-drive-firmware", 165);
+    row(72, "log-drive-configuration", 73);
+    row(217, "log-drive-configuration", 216);
+    row(115, "log-flash-write", 101);
+    row(158, "log-flash-write", 156);
+    row(170, "log-unknown-state", 169);
+    row(102, "log-stored-settings", 101);
+    row(110, "log-stored-settings", 105);
+    row(111, "log-stored-settings", 103);
+    row(112, "log-stored-settings", 103);
+    row(113, "log-stored-settings", 103);
+    row(114, "log-stored-settings", 103);
+    row(157, "log-settings-cleared", 156);
+    row(218, "log-settings-cleared", 219);
+    row(61, "log-fault-waits", 62);
+    row(164, "log-fault-waits", 168);
+}
+
+// Each recorded code raises its own rule, quoting the entry; the code beside it does not.
+void DiagnosisTest::everyEventLogCode()
+{
+    QFETCH(int, code);
+    QFETCH(QString, key);
+    QFETCH(int, nearMiss);
+
+    DiagnosisSnapshot s = healthy();
+    s.eventLog = ringOf({100, uint16_t(code), 155});
+    const QVector<Finding> found = diagnose(s);
+    QCOMPARE(keys(found), QStringList({key}));
+    QVERIFY2(found[0].explanation.contains("\"" + eventText(uint16_t(code)) + "\", is line 2 of 3"),
+             qPrintable(found[0].explanation));
+
+    s.eventLog = ringOf({100, uint16_t(nearMiss), 155});
+    QCOMPARE(keys(diagnose(s)), QStringList());
+}
+
+void DiagnosisTest::profileCountOutOfRange()
+{
+    // No profile at all: one finding that says so, not an index range of "0 to -1".
+    DiagnosisSnapshot s = healthy();
+    s.status.profileCount = 0;
+    s.profiles.clear();
+    const QVector<Finding> none = diagnose(s);
+    QCOMPARE(keys(none), QStringList({"profile-none"}));
+    QCOMPARE(none[0].title, QString("The wheel base reports no profiles"));
+
+    // The limit is the tool's own, not one the device states.
+    s = healthy();
+    s.status.profileCount = 1001;
+    const QVector<Finding> many = diagnose(s);
+    QCOMPARE(keys(many), QStringList({"profile-count-past-limit"}));
+    QCOMPARE(many[0].explanation,
+             QString("It reports 1001 profiles; this tool reads no more than 1000."));
+}
+
+// A wheel base the tool never reached has reported no firmware version, no
+// profiles, nothing: its defaults are not findings. One that went away keeps
+// what it reported last.
+void DiagnosisTest::onlyTheConnectionBeforeTheFirstAnswer()
+{
+    DiagnosisSnapshot never;
+    never.connected = false;
+    never.statusReceived = false;
+    never.status.operatingMode = kOpenFailedMode;
+    never.includedFirmware = {0, 9, 2};
+    QCOMPARE(keys(diagnose(never)), QStringList({"not-connected"}));
+
+    DiagnosisSnapshot lost = healthy();
+    lost.connected = false;
+    lost.status.operatingMode = kOpenFailedMode;
+    lost.status.statusFlags = kStatusEstopPressed;
+    QCOMPARE(keys(diagnose(lost)), QStringList({"not-connected", "estop-pressed"}));
+}
+
 void DiagnosisTest::eventLogFindingsCountAndOrder()
 {
     DiagnosisSnapshot s = healthy();
@@ -382,7 +514,8 @@ void DiagnosisTest::supportReportFromVirtualWheelBase()
     QVERIFY(readDeviceSnapshot({0, 9, 2}, snapshot));
     QVERIFY(downloadEventLogInto(snapshot));
     const QVector<Finding> findings = diagnose(snapshot);
-    const QDateTime created(QDate(2024, 5, 18), QTime(14, 30, 5), Qt::UTC);
+    // Two hours east of UTC: the report says the moment in UTC.
+    const QDateTime created(QDate(2024, 5, 18), QTime(16, 30, 5), Qt::OffsetFromUTC, 2 * 3600);
     const QByteArray text = QJsonDocument(supportReportJson(snapshot, findings, created)).toJson();
 
     QJsonParseError error;
@@ -513,6 +646,64 @@ void DiagnosisTest::writingTheReport()
     }
     QCOMPARE(supportReportFileName(QDateTime(QDate(2024, 5, 18), QTime(14, 30, 5))),
              QString("quorvane-support-report-20240518-143005.json"));
+}
+
+// What a person set in the demo reaches quorvane-cli's next run, which
+// starts a fresh model, through the session file; what an earlier run of
+// quorvane-cli left there stays.
+void DiagnosisTest::sessionCarriesTheDemosDriveState()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("virtual-wheel-base.session");
+    QByteArray settingsOnly; // as earlier versions wrote it
+    {
+        VirtualClock clock;
+        VirtualWheelBase cli(clock);
+        cli.settings.activate(2);
+        saveSessionIfChanged(cli, path, QByteArray());
+        settingsOnly = sessionBytes(cli);
+        settingsOnly.chop(1 + 4 + 4);
+        settingsOnly[3] = '1';
+    }
+    {
+        VirtualClock clock;
+        VirtualWheelBase demo(clock);
+        demo.setOperatingMode(4);
+        demo.pressEstop(true);
+        demo.firmware.driveFaults = 0x10;
+        keepDriveState(demo, path);
+        // The next demo starts as this one was left.
+        VirtualWheelBase nextDemo(clock);
+        resumeDriveState(nextDemo, path);
+        QVERIFY(nextDemo.firmware.estopPressed);
+        QCOMPARE(nextDemo.firmware.driveFaults, 0x10u);
+        QCOMPARE(nextDemo.firmware.operatingMode, 4);
+        QCOMPARE(int(nextDemo.settings.activeProfile), 1); // its settings are its own
+    }
+
+    SimulatedDevice sim;
+    resumeSession(sim.wheelBase, path);
+    QVERIFY(sim.openAndClear());
+    DiagnosisSnapshot snapshot;
+    QVERIFY(readDeviceSnapshot({0, 9, 2}, snapshot));
+    QCOMPARE(keys(diagnose(snapshot)), QStringList({"estop-pressed", "fault-encoder"}));
+    QCOMPARE(int(snapshot.status.activeProfile), 2);
+    sim.wheelBase.pressEstop(false);
+    sim.wheelBase.firmware.driveFaults = 0;
+    QVERIFY(readDeviceSnapshot({0, 9, 2}, snapshot));
+    QCOMPARE(keys(diagnose(snapshot)), QStringList({"mode-4"}));
+
+    // A file of an earlier version still brings the settings back.
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(settingsOnly);
+    old.close();
+    VirtualClock clock;
+    VirtualWheelBase next(clock);
+    resumeSession(next, path);
+    QCOMPARE(int(next.settings.activeProfile), 2);
+    QVERIFY(!next.firmware.estopPressed);
+    QCOMPARE(next.firmware.operatingMode, kOperationalMode);
 }
 
 QTEST_GUILESS_MAIN(DiagnosisTest)

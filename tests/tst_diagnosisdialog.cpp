@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "diagnosisdialog.h"
+#include "drivefaultkeys.h"
 #include "eventlog.h"
 #include "simcontrolwindow.h"
 #include "toolpaths.h"
@@ -20,13 +21,22 @@
 #include <QtTest>
 
 namespace {
-DiagnosisDialog *openDiagnosis(WindowFixture &f)
+// `state` names the picture of the dialog as it opens.
+DiagnosisDialog *openDiagnosis(WindowFixture &f, const char *state)
 {
     f.find<QPushButton>("diagnosepushButton")->click();
     auto *dialog = f.window->findChild<DiagnosisDialog *>();
     if (dialog)
-        snapshot(dialog, QStringLiteral("diagnosis"));
+        snapshot(dialog, QStringLiteral("diagnosis-") + state);
     return dialog;
+}
+
+QJsonObject readReport(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 QStringList keys(const DiagnosisDialog *dialog)
@@ -75,6 +85,8 @@ private slots:
     void downloadsTheEventLogWithProgress();
     void eventLogDownloadThatFails();
     void savesTheSupportReport();
+    void savesTheReportWithoutAnEventLogItCannotRead();
+    void worksWithoutTheWheelBase();
     void explainsEverythingTheDemoCanSet();
     void offersTheReportInTheDocumentsFolder();
 
@@ -99,9 +111,11 @@ void DiagnosisDialogTest::explainsTheEstopAndADriveFault()
     f.startUp();
 
     auto *button = f.find<QPushButton>("diagnosepushButton");
-    QVERIFY(f.find<QGroupBox>("advancedActionsGroupBox")->isAncestorOf(button));
+    // Beside "Update firmware", outside the actions a lost connection greys out.
+    QVERIFY(!f.find<QGroupBox>("advancedActionsGroupBox")->isAncestorOf(button));
+    QCOMPARE(button->parentWidget(), f.find<QWidget>("fwupdatepushButton")->parentWidget());
     QCOMPARE(button->text(), QString("Diagnose"));
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "estop-and-fault");
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(keys(dialog), QStringList({"estop-pressed", "fault-encoder"}));
@@ -116,24 +130,35 @@ void DiagnosisDialogTest::explainsTheEstopAndADriveFault()
     QVERIFY(!showsIcon(dialog, "note"));
 
     // A second press brings the same dialog forward.
-    QCOMPARE(openDiagnosis(f), dialog);
+    QCOMPARE(openDiagnosis(f, "raised-again"), dialog);
     QCOMPARE(f.window->findChildren<DiagnosisDialog *>().size(), 1);
 
-    // Released and cleared: checking again says so.
+    // Released and cleared: checking again asks the wheel base at once, not
+    // waiting for the window's next pass, and says so.
     f.sim.wheelBase.pressEstop(false);
     f.sim.wheelBase.firmware.driveFaults = 0;
-    f.passes(1);
-    dialog->findChild<QPushButton *>("checkAgainButton")->click();
+    auto *checkAgain = dialog->findChild<QPushButton *>("checkAgainButton");
+    checkAgain->click();
     QCOMPARE(keys(dialog), QStringList());
     QVERIFY(shownText(dialog).startsWith("Nothing wrong found\n"));
     QVERIFY(showsIcon(dialog, "note"));
+    QCOMPARE(f.find<QLabel>("estopLabel")->text(), QString("E-Stop is released."));
+
+    // Not while the wheel base writes its flash: then the last status it sent.
+    f.sim.wheelBase.pressEstop(true);
+    f.sim.wheelBase.clearReceivedReports();
+    flashBusy = true;
+    checkAgain->click();
+    flashBusy = false;
+    QVERIFY(f.sim.wheelBase.receivedReports().empty());
+    QCOMPARE(keys(dialog), QStringList());
 }
 
 void DiagnosisDialogTest::saysSoWhenNothingIsWrong()
 {
     WindowFixture f;
     f.startUp();
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "nothing-wrong");
     QCOMPARE(keys(dialog), QStringList());
     QCOMPARE(labelText(dialog, "summaryLabel"),
              QString("Nothing wrong found. The event log is not included."));
@@ -150,7 +175,7 @@ void DiagnosisDialogTest::downloadsTheEventLogWithProgress()
     f.sim.wheelBase.pressEstop(true); // the firmware logs the wait for faults
     f.sim.wheelBase.pressEstop(false);
     f.startUp();
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "before-event-log");
     QCOMPARE(keys(dialog), QStringList());
 
     auto *bar = dialog->findChild<QProgressBar *>("eventLogProgressBar");
@@ -174,6 +199,7 @@ void DiagnosisDialogTest::downloadsTheEventLogWithProgress()
     QVERIFY(f.sim.clock.nowMs() - started >= (kEventPageCount - 1) * kEventPageGapMs);
 
     QCOMPARE(keys(dialog), QStringList({"log-fault-waits"}));
+    snapshot(dialog, "diagnosis-event-log-read");
     QVERIFY(labelText(dialog, "summaryLabel").endsWith("The event log is included."));
     QVERIFY(labelText(dialog, "eventLogStatusLabel").startsWith("Event log read: "));
     QCOMPARE(download->text(), QString("Download the event log again"));
@@ -188,7 +214,7 @@ void DiagnosisDialogTest::eventLogDownloadThatFails()
 {
     WindowFixture f;
     f.startUp();
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "event-log-fails");
     auto *download = dialog->findChild<QPushButton *>("downloadEventLogButton");
 
     // Not while the device saves its settings.
@@ -212,6 +238,7 @@ void DiagnosisDialogTest::eventLogDownloadThatFails()
              QString("QLabel { color: red;}"));
     QCOMPARE(keys(dialog), QStringList({"not-connected"}));
     QVERIFY(labelText(dialog, "summaryLabel").endsWith("The event log is not included."));
+    snapshot(dialog, "diagnosis-event-log-failed");
 }
 
 void DiagnosisDialogTest::savesTheSupportReport()
@@ -219,16 +246,23 @@ void DiagnosisDialogTest::savesTheSupportReport()
     WindowFixture f;
     f.sim.wheelBase.pressEstop(true);
     f.startUp();
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "before-report");
 
+    // The event log not read yet: saving reads it first, with the progress bar.
     QTemporaryDir dir;
     const QString path = dir.filePath("report.json");
+    auto *bar = dialog->findChild<QProgressBar *>("eventLogProgressBar");
+    QList<int> progress;
+    connect(bar, &QProgressBar::valueChanged, [&](int value) { progress << value; });
     QVERIFY(dialog->saveReportTo(path));
+    QCOMPARE(progress.size(), kEventPageCount + 1);
     QCOMPARE(labelText(dialog, "reportStatusLabel"),
              QString("Saved to %1. Send this file to support.").arg(path));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    snapshot(dialog, "diagnosis-report-saved");
+    const QJsonObject report = readReport(path);
+    QVERIFY(report["eventLog"].toObject()["lines"].toArray().size() > 0);
+    QVERIFY(labelText(dialog, "summaryLabel").endsWith("The event log is included."));
+    QVERIFY(report["created"].toString().endsWith('Z'));
     QCOMPARE(report["findings"].toArray()[0].toObject()["key"].toString(),
              QString("estop-pressed"));
     QCOMPARE(report["device"].toObject()["serial"].toString(), f.sim.wheelBase.usbStrings.serial);
@@ -236,11 +270,82 @@ void DiagnosisDialogTest::savesTheSupportReport()
     QVERIFY(report["profiles"].toObject()["profileFile"].toString().contains(
         "Profile3\\name=\"Drift\""));
 
-    const QString unwritable = dir.filePath("missing/report.json");
+    // A markup-like file name is shown as it is.
+    const QString unwritable = dir.filePath("<b>missing</b>/report.json");
     QVERIFY(!dialog->saveReportTo(unwritable));
     QVERIFY(labelText(dialog, "reportStatusLabel").startsWith("Could not write " + unwritable));
     QCOMPARE(dialog->findChild<QLabel *>("reportStatusLabel")->styleSheet(),
              QString("QLabel { color: red;}"));
+    for (const char *label : {"summaryLabel", "eventLogStatusLabel", "reportStatusLabel"})
+        QCOMPARE(dialog->findChild<QLabel *>(label)->textFormat(), Qt::PlainText);
+}
+
+// When the event log cannot be read for the report, the report is saved
+// without it and the status line says why.
+void DiagnosisDialogTest::savesTheReportWithoutAnEventLogItCannotRead()
+{
+    WindowFixture f;
+    f.startUp();
+    DiagnosisDialog *dialog = openDiagnosis(f, "report-without-log");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.json");
+    const QString saved =
+        QString("Saved to %1 without the event log (%2). Send this file to support.");
+
+    // Busy with its flash: not asked at all.
+    flashBusy = true;
+    f.sim.wheelBase.clearReceivedReports();
+    QVERIFY(dialog->saveReportTo(path));
+    flashBusy = false;
+    QVERIFY(f.sim.wheelBase.receivedReports().empty());
+    QCOMPARE(labelText(dialog, "reportStatusLabel"),
+             saved.arg(path, "the wheel base is busy with its flash memory"));
+    QVERIFY(readReport(path)["eventLog"].isNull());
+
+    // Stops answering half way.
+    int pages = 0;
+    f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::RequestEventLogPage && pages++ == 30)
+            f.sim.wheelBase.unplug();
+    });
+    QVERIFY(dialog->saveReportTo(path));
+    QCOMPARE(labelText(dialog, "reportStatusLabel"), saved.arg(path, "it could not be read"));
+    QCOMPARE(dialog->findChild<QLabel *>("reportStatusLabel")->styleSheet(),
+             QString("QLabel { color: orange;}"));
+    snapshot(dialog, "diagnosis-report-without-log");
+    const QJsonObject report = readReport(path);
+    QVERIFY(report["eventLog"].isNull());
+    QCOMPARE(report["findings"].toArray()[0].toObject()["key"].toString(),
+             QString("not-connected"));
+}
+
+// A racer whose wheel base is not found still gets the diagnosis and the report.
+void DiagnosisDialogTest::worksWithoutTheWheelBase()
+{
+    WindowFixture f(false);
+    f.startUp();
+    auto *button = f.find<QPushButton>("diagnosepushButton");
+    QVERIFY(!f.find<QWidget>("ProfilesTab")->isEnabled()); // the disconnected display
+    QVERIFY(button->isEnabled());
+    QVERIFY(button->isVisibleTo(f.window.get()));
+    DiagnosisDialog *dialog = openDiagnosis(f, "not-connected");
+    QVERIFY(dialog);
+    QCOMPARE(keys(dialog), QStringList({"not-connected"}));
+    dialog->findChild<QPushButton *>("downloadEventLogButton")->click();
+    QCOMPARE(labelText(dialog, "eventLogStatusLabel"),
+             QString("The wheel base is not connected; its event log cannot be read."));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.json");
+    QVERIFY(dialog->saveReportTo(path));
+    QCOMPARE(labelText(dialog, "reportStatusLabel"),
+             QString("Saved to %1 without the event log (the wheel base is not connected). Send "
+                     "this file to support.")
+                 .arg(path));
+    const QJsonObject report = readReport(path);
+    QCOMPARE(report["device"].toObject()["connected"].toBool(true), false);
+    QCOMPARE(report["findings"].toArray()[0].toObject()["key"].toString(),
+             QString("not-connected"));
 }
 
 // The demo's control window plays the hardware: whatever a person sets there
@@ -250,7 +355,7 @@ void DiagnosisDialogTest::explainsEverythingTheDemoCanSet()
     WindowFixture f;
     f.startUp();
     SimControlWindow control(f.sim.wheelBase);
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "demo");
     auto *checkAgain = dialog->findChild<QPushButton *>("checkAgainButton");
     auto look = [&] {
         f.passes(1);
@@ -264,14 +369,13 @@ void DiagnosisDialogTest::explainsEverythingTheDemoCanSet()
     estop->click();
     QCOMPARE(look(), QStringList());
 
-    const QList<QCheckBox *> faultBoxes =
-        control.findChildren<QCheckBox *>(QRegularExpression("^faultCheckBox_"));
-    QCOMPARE(faultBoxes.size(), SimControlWindow::kFaultBitCount);
-    for (QCheckBox *box : faultBoxes) {
+    QCOMPARE(int(std::size(kDriveFaultKeys)), SimControlWindow::kFaultBitCount);
+    for (const DriveFaultKey &fault : kDriveFaultKeys) {
+        auto *box = control.findChild<QCheckBox *>(
+            QString("faultCheckBox_0x%1").arg(fault.bit, 4, 16, QLatin1Char('0')));
+        QVERIFY(box);
         box->click();
-        const QStringList found = look();
-        QVERIFY2(found.size() == 1 && found[0].startsWith("fault-"),
-                 qPrintable(box->text() + ": " + found.join(' ')));
+        QCOMPARE(look(), QStringList({fault.key}));
         box->click();
     }
     control.findChild<QCheckBox *>("faultCheckBox_0x0040")->click();
@@ -297,7 +401,7 @@ void DiagnosisDialogTest::offersTheReportInTheDocumentsFolder()
 {
     WindowFixture f;
     f.startUp();
-    DiagnosisDialog *dialog = openDiagnosis(f);
+    DiagnosisDialog *dialog = openDiagnosis(f, "offering-report");
     QString offered;
     whenShown<QFileDialog>([&](QFileDialog *fileDialog) {
         offered = fileDialog->selectedFiles().value(0);

@@ -239,6 +239,8 @@ void SimControlWindowTest::estopAndModeReachTheModel()
     SimulatedDevice sim;
     SimControlWindow window(sim.wheelBase);
     QVERIFY(!window.findChild<QCheckBox *>("faultCheckBox_0x0001"));
+    // What the demo keeps for quorvane-cli's next run.
+    QSignalSpy kept(&window, &SimControlWindow::driveStateChanged);
 
     auto *estop = child<QPushButton>(window, "estopButton");
     estop->click();
@@ -254,6 +256,8 @@ void SimControlWindowTest::estopAndModeReachTheModel()
     mode->setCurrentIndex(notConfigured);
     QCOMPARE(sim.wheelBase.firmware.operatingMode, 9);
     QCOMPARE(sim.wheelBase.events.codes[size_t(sim.wheelBase.events.headIndex)], uint16_t(150));
+    child<QCheckBox>(window, "faultCheckBox_0x0010")->click();
+    QCOMPARE(kept.count(), 4);
 }
 
 void SimControlWindowTest::followsTheModelWithoutCallingBack()
@@ -263,6 +267,7 @@ void SimControlWindowTest::followsTheModelWithoutCallingBack()
     SimControlWindow window(sim.wheelBase);
     auto *mode = child<QComboBox>(window, "modeComboBox");
     QSignalSpy modeChanges(mode, QOverload<int>::of(&QComboBox::currentIndexChanged));
+    QSignalSpy kept(&window, &SimControlWindow::driveStateChanged);
 
     // The tool releases the drive bus; a game loads two effects; a person
     // pressed things on the real device.
@@ -294,6 +299,7 @@ void SimControlWindowTest::followsTheModelWithoutCallingBack()
     QCOMPARE(mode->currentIndex(), -1);
     QCOMPARE(modeChanges.count(), 0);
     QCOMPARE(sim.wheelBase.firmware.operatingMode, 17);
+    QCOMPARE(kept.count(), 0);
 }
 
 void SimControlWindowTest::checkedEffectIsRecentFor30Seconds()
@@ -393,9 +399,9 @@ void SimControlWindowTest::placedBesideTheMainWindowOnScreen_data()
     QTest::newRow("too wide even at its narrowest")
         << fullHd << QRect(350, 130, 1220, 780) << QSize(826, 790) << 1087 << QPoint(0, 130)
         << QPoint(1094, 130) << 1220;
-    QTest::newRow("second screen") << QRect(1920, 0, 1920, 1040) << QRect(2000, 40, 1220, 780)
-                                   << control << 1220 << QPoint(1941, 40) << QPoint(3169, 40)
-                                   << 1220;
+    QTest::newRow("second screen")
+        << QRect(1920, 0, 1920, 1040) << QRect(2000, 40, 1220, 780) << control << 1220
+        << QPoint(1941, 40) << QPoint(3169, 40) << 1220;
     QTest::newRow("main window low on the screen")
         << fullHd << QRect(0, 500, 1220, 500) << control << 1220 << QPoint(0, 500)
         << QPoint(1228, 340) << 1220;
