@@ -202,7 +202,7 @@ void MW::handleOperatingMode()
     quiet::setStyleSheet(ui->operationalLabel,
                          labelStyleSheet(ownColour ? modeText.line.colour : LabelColour::Green));
 
-    if (mode == 8) {
+    if (mode == kDriveFirmwareUpdateMode) {
         quiet::setEnabled(ui->hardwaresetupgroupBox, false);
         quiet::setEnabled(ui->OverviewTab, false);
         quiet::setEnabled(ui->ProfilesTab, false);

@@ -143,6 +143,7 @@ constexpr int kProfileNameCapacity = 24; // characters (bytes) before the NUL
 constexpr uint16_t kStatusEstopPressed = 0x80;
 constexpr uint16_t kStatusDriveFault = 0x20;
 
+constexpr int kDriveFirmwareUpdateMode = 8;
 constexpr int kOperationalMode = 11;
 constexpr int kDriveUsbConfigMode = 16;
 constexpr int kOpenFailedMode = 20; // written by the tool itself when opening fails

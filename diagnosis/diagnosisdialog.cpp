@@ -120,19 +120,29 @@ void DiagnosisDialog::on_checkAgainButton_clicked()
     showFindings();
 }
 
+namespace {
+// Why the event log cannot be read now; empty when it can. The device is not
+// asked for it while it writes or reads its flash, nor while it updates its
+// drive's firmware (the window keeps its event log button off then too).
+QString eventLogRefusal()
+{
+    if (!connected)
+        return QStringLiteral("the wheel base is not connected");
+    if (flashBusy)
+        return QStringLiteral("the wheel base is busy with its flash memory");
+    if (deviceStatus.operatingMode == kDriveFirmwareUpdateMode)
+        return QStringLiteral("the wheel base is updating its drive's firmware");
+    return {};
+}
+} // namespace
+
 void DiagnosisDialog::on_downloadEventLogButton_clicked()
 {
-    // The device is not asked anything while it writes or reads its flash.
-    if (flashBusy) {
+    const QString refusal = eventLogRefusal();
+    if (!refusal.isEmpty()) {
         setStatus(ui->eventLogStatusLabel,
-                  QStringLiteral("The wheel base is busy with its flash memory; try again in a "
-                                 "few seconds."),
-                  LabelColour::Orange);
-        return;
-    }
-    if (!connected) {
-        setStatus(ui->eventLogStatusLabel,
-                  QStringLiteral("The wheel base is not connected; its event log cannot be read."),
+                  QStringLiteral("The event log cannot be read now: %1. Try again in a moment.")
+                      .arg(refusal),
                   LabelColour::Orange);
         return;
     }
@@ -202,11 +212,8 @@ bool DiagnosisDialog::saveReportTo(const QString &path)
     // it the report is still worth sending.
     QString withoutLog;
     if (!snapshot.eventLog) {
-        if (!connected)
-            withoutLog = QStringLiteral("the wheel base is not connected");
-        else if (flashBusy)
-            withoutLog = QStringLiteral("the wheel base is busy with its flash memory");
-        else if (!downloadEventLog())
+        withoutLog = eventLogRefusal();
+        if (withoutLog.isEmpty() && !downloadEventLog())
             withoutLog = QStringLiteral("it could not be read");
     }
     const QJsonObject report =

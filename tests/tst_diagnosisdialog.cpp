@@ -217,13 +217,22 @@ void DiagnosisDialogTest::eventLogDownloadThatFails()
     DiagnosisDialog *dialog = openDiagnosis(f, "event-log-fails");
     auto *download = dialog->findChild<QPushButton *>("downloadEventLogButton");
 
-    // Not while the device saves its settings.
+    // Not while the device saves its settings, nor while it updates its drive.
     flashBusy = true;
     f.sim.wheelBase.clearReceivedReports();
     download->click();
     flashBusy = false;
     QVERIFY(f.sim.wheelBase.receivedReports().empty());
-    QVERIFY(labelText(dialog, "eventLogStatusLabel").startsWith("The wheel base is busy"));
+    QCOMPARE(labelText(dialog, "eventLogStatusLabel"),
+             QString("The event log cannot be read now: the wheel base is busy with its flash "
+                     "memory. Try again in a moment."));
+    deviceStatus.operatingMode = kDriveFirmwareUpdateMode;
+    download->click();
+    deviceStatus.operatingMode = kOperationalMode;
+    QVERIFY(f.sim.wheelBase.receivedReports().empty());
+    QCOMPARE(labelText(dialog, "eventLogStatusLabel"),
+             QString("The event log cannot be read now: the wheel base is updating its drive's "
+                     "firmware. Try again in a moment."));
 
     int pages = 0;
     f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
@@ -333,7 +342,8 @@ void DiagnosisDialogTest::worksWithoutTheWheelBase()
     QCOMPARE(keys(dialog), QStringList({"not-connected"}));
     dialog->findChild<QPushButton *>("downloadEventLogButton")->click();
     QCOMPARE(labelText(dialog, "eventLogStatusLabel"),
-             QString("The wheel base is not connected; its event log cannot be read."));
+             QString("The event log cannot be read now: the wheel base is not connected. Try "
+                     "again in a moment."));
 
     QTemporaryDir dir;
     const QString path = dir.filePath("report.json");
