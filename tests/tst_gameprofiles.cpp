@@ -308,7 +308,7 @@ void GameProfilesTest::missingProfileAndBadEntries()
 
 void GameProfilesTest::longNamesFitTheTable()
 {
-    const QString longGame = "Competizione_Launcher_Steam_Edition_x64_Shipping.exe";
+    const QString longGame = "Endurance_Racing_Launcher_Deluxe_Edition_x64_Shipping.exe";
     writeRules({{longGame, "Old profile"},
                 {"acgame.exe", "GT3"},
                 {"rally.exe", "Drift"},
