@@ -34,10 +34,6 @@ bool mainAreasDisabled(const WindowFixture &f)
            !f.find<QGroupBox>("advancedActionsGroupBox")->isEnabled();
 }
 
-QString text(const WindowFixture &f, const char *label)
-{
-    return f.find<QLabel>(label)->text();
-}
 } // namespace
 
 // The main window on the virtual wheel base: start-up, the status loop, the
@@ -68,18 +64,18 @@ void MainWindowTest::startsWithoutDevice()
 {
     WindowFixture f(false);
     QVERIFY(mainAreasDisabled(f));
-    QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
+    QCOMPARE(f.labelText("operationalLabel"), QString("Disconnected"));
     QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
     QVERIFY(f.find<QPushButton>("fwupdatepushButton")->isEnabled());
-    QCOMPARE(text(f, "conftoolversionLabel"), QString("0.9.2"));
+    QCOMPARE(f.labelText("conftoolversionLabel"), QString("0.9.2"));
     QCOMPARE(f.window->windowTitle(), QString("Quorvane Configuration Tool"));
 
     // A pass without a device keeps it that way and says what it knows.
     f.passes(1);
     QVERIFY(mainAreasDisabled(f));
-    QCOMPARE(text(f, "estopLabel"), QString("Unknown"));
-    QCOMPARE(text(f, "WheelDegreesLabel"), QString("???.?? °"));
-    QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString("Unknown"));
+    QCOMPARE(f.labelText("estopLabel"), QString("Unknown"));
+    QCOMPARE(f.labelText("WheelDegreesLabel"), QString("???.?? °"));
+    QCOMPARE(f.labelText("activeprofilestatusfieldlabel"), QString("Unknown"));
     QVERIFY(!f.timer("wheelTimer")->isActive());
 }
 
@@ -109,10 +105,10 @@ void MainWindowTest::operatingModeLine()
     WindowFixture f;
     f.sim.wheelBase.firmware.driveFwUpdateProgress = 37;
     f.startUp();
-    QCOMPARE(::text(f, "operationalLabel"), QString("Operational"));
+    QCOMPARE(f.labelText("operationalLabel"), QString("Operational"));
     f.sim.wheelBase.firmware.operatingMode = mode;
     f.passes(1);
-    QCOMPARE(::text(f, "operationalLabel"), text);
+    QCOMPARE(f.labelText("operationalLabel"), text);
     QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), styleSheet);
 }
 
@@ -122,18 +118,18 @@ void MainWindowTest::faultsAndEffects()
     f.sim.wheelBase.firmware.driveFaults = 0x02 | 0x40 | 0x80 | 0x400;
     f.sim.wheelBase.setEffects(0x801, 0x800);
     f.startUp();
-    QCOMPARE(text(f, "estopLabel"),
+    QCOMPARE(f.labelText("estopLabel"),
              QString("Overvoltage threshold [FOV] must be > 102% of HV BUS voltageOvervelocity! "));
     QCOMPARE(f.find<QLabel>("estopLabel")->styleSheet(), red());
-    QCOMPARE(text(f, "ffbeffectslabel"), QString(" Constantforce <b>Spring</b>"));
+    QCOMPARE(f.labelText("ffbeffectslabel"), QString(" Constantforce <b>Spring</b>"));
 
     f.sim.wheelBase.pressEstop(true);
     f.sim.wheelBase.setEffects(0, 0);
     f.passes(1);
-    QCOMPARE(text(f, "estopLabel"), QString("E-Stop is PRESSED."));
-    QCOMPARE(text(f, "ffbeffectslabel"), QString("(Effect memory is empty)"));
-    QCOMPARE(text(f, "qvhwversionlabel"), QString("Revision 2 (r005)"));
-    QCOMPARE(text(f, "kelvafwversionLabel"), QString("1180"));
+    QCOMPARE(f.labelText("estopLabel"), QString("E-Stop is PRESSED."));
+    QCOMPARE(f.labelText("ffbeffectslabel"), QString("(Effect memory is empty)"));
+    QCOMPARE(f.labelText("qvhwversionlabel"), QString("Revision 2 (r005)"));
+    QCOMPARE(f.labelText("kelvafwversionLabel"), QString("1180"));
 }
 
 void MainWindowTest::unplugAndReplug()
@@ -146,7 +142,7 @@ void MainWindowTest::unplugAndReplug()
 
     f.sim.wheelBase.unplug();
     f.passes(1);
-    QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
+    QCOMPARE(f.labelText("operationalLabel"), QString("Disconnected"));
     QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
     QVERIFY(mainAreasDisabled(f));
     QVERIFY(f.find<QPushButton>("fwupdatepushButton")->isEnabled());
@@ -168,7 +164,7 @@ void MainWindowTest::unplugAndReplug()
     QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestHardwareSettings).size(), size_t(1));
     QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestAnalogSettings).size(), size_t(1));
     QVERIFY(mainAreasEnabled(f));
-    QCOMPARE(text(f, "operationalLabel"), QString("Operational"));
+    QCOMPARE(f.labelText("operationalLabel"), QString("Operational"));
     QVERIFY(f.timer("wheelTimer")->isActive());
     QVERIFY(!reloadAllRequested);
 }
@@ -182,7 +178,7 @@ void MainWindowTest::foundButNoPermission()
 
     f.sim.wheelBase.unplug();
     f.passes(1);
-    QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
+    QCOMPARE(f.labelText("operationalLabel"), QString("Disconnected"));
 
     // Plugged in again, still without permission: found, not opened, and why.
     f.sim.wheelBase.replug();
@@ -190,7 +186,7 @@ void MainWindowTest::foundButNoPermission()
     f.passes(1);
     QVERIFY(!connected);
     QVERIFY(mainAreasDisabled(f));
-    QCOMPARE(text(f, "operationalLabel"),
+    QCOMPARE(f.labelText("operationalLabel"),
              QString("Wheel base found but it cannot be opened (no permission): install the udev "
                      "rule 60-quorvane-config.rules, then unplug it and plug it in again."));
     QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
@@ -199,7 +195,7 @@ void MainWindowTest::foundButNoPermission()
     f.sim.wheelBase.setAccessDenied(false);
     f.passes(2);
     QVERIFY(mainAreasEnabled(f));
-    QCOMPARE(text(f, "operationalLabel"), QString("Operational"));
+    QCOMPARE(f.labelText("operationalLabel"), QString("Operational"));
 
     // A window opened after a start-up that could not open the device says why at once.
     f.sim.wheelBase.setAccessDenied(true);
@@ -216,17 +212,17 @@ void MainWindowTest::silentDeviceShowsDisconnected()
 {
     WindowFixture f;
     f.startUp();
-    QCOMPARE(text(f, "operationalLabel"), QString("Operational"));
+    QCOMPARE(f.labelText("operationalLabel"), QString("Operational"));
 
     f.sim.wheelBase.setAnswering(false);
     for (int pass = 0; pass < 4; ++pass) {
         f.passes(1);
         QVERIFY(!connected);
-        QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
+        QCOMPARE(f.labelText("operationalLabel"), QString("Disconnected"));
         QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
-        QCOMPARE(text(f, "estopLabel"), QString("Unknown"));
-        QCOMPARE(text(f, "WheelDegreesLabel"), QString("???.?? °"));
-        QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString("Unknown"));
+        QCOMPARE(f.labelText("estopLabel"), QString("Unknown"));
+        QCOMPARE(f.labelText("WheelDegreesLabel"), QString("???.?? °"));
+        QCOMPARE(f.labelText("activeprofilestatusfieldlabel"), QString("Unknown"));
         QVERIFY(mainAreasDisabled(f));
         QVERIFY(f.find<QPushButton>("fwupdatepushButton")->isEnabled());
         QVERIFY(!f.timer("wheelTimer")->isActive());
@@ -240,9 +236,9 @@ void MainWindowTest::silentDeviceShowsDisconnected()
     QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestProfileData).size(), size_t(16));
     QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestHardwareSettings).size(), size_t(1));
     QVERIFY(mainAreasEnabled(f));
-    QCOMPARE(text(f, "operationalLabel"), QString("Operational"));
-    QCOMPARE(text(f, "estopLabel"), QString("E-Stop is released."));
-    QVERIFY(text(f, "activeprofilestatusfieldlabel") != QString("Unknown"));
+    QCOMPARE(f.labelText("operationalLabel"), QString("Operational"));
+    QCOMPARE(f.labelText("estopLabel"), QString("E-Stop is released."));
+    QVERIFY(f.labelText("activeprofilestatusfieldlabel") != QString("Unknown"));
     QVERIFY(f.timer("wheelTimer")->isActive());
 }
 
@@ -280,7 +276,7 @@ void MainWindowTest::wheelAngle()
     f.startUp();
     f.sim.wheelBase.inputs.wheelPosition = uint16_t(position);
     f.wheelFrame();
-    QCOMPARE(text(f, "WheelDegreesLabel"), angle);
+    QCOMPARE(f.labelText("WheelDegreesLabel"), angle);
     QVERIFY(!f.find<QLabel>("wheelLabel")->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(f.find<QLabel>("wheelLabel")->pixmap(Qt::ReturnByValue).size(), QSize(170, 170));
 }
@@ -292,10 +288,10 @@ void MainWindowTest::buttonsAndAxes()
     f.sim.wheelBase.inputs.pins[1] = 42; // the brake pedal, raw
     f.startUp();
     f.wheelFrame();
-    QCOMPARE(text(f, "buttonsLabel"), QString("0000000000000101"));
-    QCOMPARE(text(f, "yLabel"), QString("disabled")); // Y is not routed
+    QCOMPARE(f.labelText("buttonsLabel"), QString("0000000000000101"));
+    QCOMPARE(f.labelText("yLabel"), QString("disabled")); // Y is not routed
     QCOMPARE(f.find<QProgressBar>("yProgressBar")->value(), 0);
-    QCOMPARE(text(f, "BrakeLabel"), QString("00000")); // calibrated: below the dead zone
+    QCOMPARE(f.labelText("BrakeLabel"), QString("00000")); // calibrated: below the dead zone
     QCOMPARE(f.find<QProgressBar>("BrakeProgressBar")->format(), QString("%p%"));
 
     // Route Y to an input and it shows up with its value.
@@ -304,9 +300,9 @@ void MainWindowTest::buttonsAndAxes()
     f.sim.wheelBase.inputs.pins[3] = 1234;
     f.sim.wheelBase.inputs.buttons = 0x10001;
     f.wheelFrame();
-    QCOMPARE(text(f, "yLabel"), QString("01234"));
+    QCOMPARE(f.labelText("yLabel"), QString("01234"));
     QCOMPARE(f.find<QProgressBar>("yProgressBar")->value(), 1234);
-    QCOMPARE(text(f, "buttonsLabel"), QString("10000000000000001"));
+    QCOMPARE(f.labelText("buttonsLabel"), QString("10000000000000001"));
 }
 
 void MainWindowTest::noWheelRequestOutsideOperation()
@@ -315,7 +311,7 @@ void MainWindowTest::noWheelRequestOutsideOperation()
     f.startUp();
     f.sim.wheelBase.inputs.wheelPosition = 0;
     f.wheelFrame();
-    QCOMPARE(text(f, "WheelDegreesLabel"), QString("-450.00 °"));
+    QCOMPARE(f.labelText("WheelDegreesLabel"), QString("-450.00 °"));
 
     // The stream moves on, the display does not ask while not operational...
     f.sim.wheelBase.inputs.wheelPosition = 65535;
@@ -333,7 +329,7 @@ void MainWindowTest::noWheelRequestOutsideOperation()
 
     f.window->kelvaConfigMode = false;
     f.wheelFrame();
-    QCOMPARE(text(f, "WheelDegreesLabel"), QString("450.00 °"));
+    QCOMPARE(f.labelText("WheelDegreesLabel"), QString("450.00 °"));
 }
 
 void MainWindowTest::tooNewFirmwareClosesTheWindow()
@@ -362,9 +358,9 @@ void MainWindowTest::oddDeviceValuesDoNotBreakTheWindow()
     f.sim.wheelBase.overrideStatusBytes(5, QByteArray("\x63\x00\x00\x00", 4));
     f.sim.wheelBase.overrideStatusBytes(25, QByteArray("\xC8", 1));
     f.passes(1);
-    QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString());
-    QCOMPARE(text(f, "operationalLabel"), QString("Unknown operating mode!"));
-    QCOMPARE(text(f, "qvhwversionlabel"), QString("Unknown hardware version"));
+    QCOMPARE(f.labelText("activeprofilestatusfieldlabel"), QString());
+    QCOMPARE(f.labelText("operationalLabel"), QString("Unknown operating mode!"));
+    QCOMPARE(f.labelText("qvhwversionlabel"), QString("Unknown hardware version"));
     f.window->wheelUIUpdate();
 
     // A profile count no wheel base can have: nothing is read, nothing hangs.

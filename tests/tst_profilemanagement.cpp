@@ -103,11 +103,6 @@ QStringList choiceNames(const WindowFixture &f)
     return names;
 }
 
-QString text(const WindowFixture &f, const char *label)
-{
-    return f.find<QLabel>(label)->text();
-}
-
 template <typename Dialog> void answer(QDialogButtonBox::StandardButton button)
 {
     whenShown<Dialog>([button](Dialog *dialog) {
@@ -313,7 +308,7 @@ void ProfileManagementTest::listLimitHoldsForAddCopyAndImport()
     f.sim.wheelBase.clearReceivedReports();
     f.window->importProfilesFrom(path);
     QCOMPARE(profileCommands(f), QStringList({"write 498", "count 499", "write 499", "count 500"}));
-    QCOMPARE(text(f, "importexportstatuslabel"),
+    QCOMPARE(f.labelText("importexportstatuslabel"),
              QString("Added 2 profiles; no room for more (500 at most)."));
     QCOMPARE(f.sim.wheelBase.settings.working.profileCount, uint16_t(kMaxProfiles));
 
@@ -338,13 +333,13 @@ void ProfileManagementTest::selectingActivatesOnlyAChange()
     QCOMPARE(waitsAfter(f, Command::ActivateProfile), QVector<qint64>{5});
     QCOMPARE(f.find<QSpinBox>("SteeringAngleSpinBox")->value(), 1080);
     QCOMPARE(f.find<QLineEdit>("profilenamelineEdit")->text(), QString("Drift"));
-    QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString("Drift"));
-    QCOMPARE(text(f, "defaultProfileLabel"), QString());
+    QCOMPARE(f.labelText("activeprofilestatusfieldlabel"), QString("Drift"));
+    QCOMPARE(f.labelText("defaultProfileLabel"), QString());
 
     f.sim.wheelBase.clearReceivedReports();
     click(f, "setdefaultprofilepushbutton");
     QCOMPARE(profileCommands(f), QStringList({"default 3"}));
-    QCOMPARE(text(f, "defaultProfileLabel"), QString("This is the default profile."));
+    QCOMPARE(f.labelText("defaultProfileLabel"), QString("This is the default profile."));
     QVERIFY(choice->itemData(3, Qt::FontRole).value<QFont>().bold());
 }
 
@@ -449,13 +444,13 @@ void ProfileManagementTest::exportDeleteImport()
     f.startUp();
 
     f.window->exportProfilesTo(path);
-    QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles exported."));
+    QCOMPARE(f.labelText("importexportstatuslabel"), QString("Profiles exported."));
     QCOMPARE(f.find<QLabel>("importexportstatuslabel")->styleSheet(),
              QString("QLabel {color: blue;}"));
     QCOMPARE(f.timer("indicatorTimer")->interval(), 5000);
     QVERIFY(f.timer("indicatorTimer")->isActive());
     f.window->loadSaveIndicatorTimeout();
-    QCOMPARE(text(f, "importexportstatuslabel"), QString());
+    QCOMPARE(f.labelText("importexportstatuslabel"), QString());
 
     QCOMPARE(choiceNames(f).value(3), driftName);
     f.find<QComboBox>("selectprofilecomboBox")->setCurrentIndex(3);
@@ -468,7 +463,7 @@ void ProfileManagementTest::exportDeleteImport()
     QCOMPARE(profileCommands(f),
              QStringList({"write 3", "count 4", "write 4", "count 5", "write 5", "count 6"}));
     QCOMPARE(waitsAfter(f, Command::SetProfileCount), QVector<qint64>({10, 10, 10}));
-    QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles imported."));
+    QCOMPARE(f.labelText("importexportstatuslabel"), QString("Profiles imported."));
     QCOMPARE(deviceNames(f),
              QStringList({"Safe profile", "Road car", "GT3", "Road car", "GT3", driftName}));
     const ProfileRecord &back = f.sim.wheelBase.settings.working.profiles[5];
@@ -516,7 +511,7 @@ void ProfileManagementTest::fileOutcomes()
     f.find<QTabWidget>("tabWidget")->setCurrentWidget(f.find<QWidget>("ProfilesTab"));
     snapshot(f.window.get(), "profiles-import-stopped");
     QCOMPARE(label->styleSheet(), QString("QLabel {color: red;}"));
-    QCOMPARE(text(f, "operationalLabel"), QString("Disconnected"));
+    QCOMPARE(f.labelText("operationalLabel"), QString("Disconnected"));
 }
 
 void ProfileManagementTest::exportWritesOnlyTheProfilesRead()
@@ -526,7 +521,7 @@ void ProfileManagementTest::exportWritesOnlyTheProfilesRead()
     f.startUp();
     profileList.pop_back(); // the download has not reached Drift yet
     f.window->exportProfilesTo(dir.filePath("partial.ini"));
-    QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles exported."));
+    QCOMPARE(f.labelText("importexportstatuslabel"), QString("Profiles exported."));
     const ProfileFileContents file = readProfileFile(dir.filePath("partial.ini"));
     QCOMPARE(int(file.profiles.size()), 2);
     QCOMPARE(profileName(file.profiles[1]), QString("GT3"));
@@ -544,7 +539,7 @@ void ProfileManagementTest::oneImportAddsAtMost499()
     setProfileCount(f, 1);
     f.startUp();
     f.window->importProfilesFrom(dir.filePath("500.ini"));
-    QCOMPARE(text(f, "importexportstatuslabel"),
+    QCOMPARE(f.labelText("importexportstatuslabel"),
              QString("Added 499 profiles; one import adds at most 499."));
     QCOMPARE(f.sim.wheelBase.settings.working.profileCount, uint16_t(kMaxProfiles));
 }
@@ -570,7 +565,7 @@ void ProfileManagementTest::fileDialogsStartAtTheLastFile()
     });
     click(f, "importprofilespushButton");
     QCOMPARE(started, dir.filePath("mine.ini"));
-    QCOMPARE(text(f, "importexportstatuslabel"), QString("Profiles exported."));
+    QCOMPARE(f.labelText("importexportstatuslabel"), QString("Profiles exported."));
 }
 
 void ProfileManagementTest::driveConfigurationMode()
@@ -656,7 +651,7 @@ void ProfileManagementTest::centreReset()
     WindowFixture f; // Road car: 900 degrees
     f.sim.wheelBase.inputs.wheelPosition = uint16_t(qRound((30 + 450) * 65535.0 / 900));
     f.startUp();
-    QCOMPARE(text(f, "WheelDegreesLabel"), QString("30.00 °"));
+    QCOMPARE(f.labelText("WheelDegreesLabel"), QString("30.00 °"));
     f.sim.wheelBase.clearReceivedReports();
 
     click(f, "resetWheelCenterpushButton");
@@ -676,7 +671,7 @@ void ProfileManagementTest::centreReset()
     QCOMPARE(codesSent(f), QStringList({"32", "21"}));
 
     f.wheelFrame(); // the wheel has not moved, and now reads as centred
-    const QString angle = text(f, "WheelDegreesLabel");
+    const QString angle = f.labelText("WheelDegreesLabel");
     QVERIFY2(qAbs(angle.section(' ', 0, 0).toDouble()) < 0.05, qPrintable(angle));
 }
 

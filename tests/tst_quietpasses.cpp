@@ -29,10 +29,6 @@ void settle()
         QApplication::processEvents();
 }
 
-QString text(const WindowFixture &f, const char *label)
-{
-    return f.find<QLabel>(label)->text();
-}
 } // namespace
 
 // A window that shows nothing new costs nothing: the once-a-second status
@@ -126,17 +122,17 @@ void QuietPassesTest::activeProfileNamedInThePassThatReadIt()
     QVERIFY(!name.isEmpty());
 
     f.passes(2); // the one-time checks, then the first read of the profiles
-    QCOMPARE(text(f, "activeprofilestatusfieldlabel"), name);
+    QCOMPARE(f.labelText("activeprofilestatusfieldlabel"), name);
 
     // And so after a reconnect.
     f.sim.wheelBase.unplug();
     f.passes(1);
-    QCOMPARE(text(f, "activeprofilestatusfieldlabel"), QString("Unknown"));
+    QCOMPARE(f.labelText("activeprofilestatusfieldlabel"), QString("Unknown"));
     f.sim.wheelBase.replug();
     f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.passes(1);
     QVERIFY(connected);
-    QCOMPARE(text(f, "activeprofilestatusfieldlabel"), name);
+    QCOMPARE(f.labelText("activeprofilestatusfieldlabel"), name);
 }
 
 QTEST_MAIN(QuietPassesTest)

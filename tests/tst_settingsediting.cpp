@@ -20,11 +20,6 @@ uint16_t positionFor(double degrees, int range)
     return uint16_t(qRound((degrees + range / 2.0) * 65535.0 / range));
 }
 
-QString text(const WindowFixture &f, const char *label)
-{
-    return f.find<QLabel>(label)->text();
-}
-
 size_t sent(const WindowFixture &f, uint8_t code)
 {
     return f.sim.wheelBase.receivedWithCode(code).size();
@@ -86,9 +81,9 @@ void SettingsEditingTest::refreshFillsEveryControlAndSendsNothing()
 
     QCOMPARE(f.find<QSpinBox>("SteeringAngleSpinBox")->value(), 1080);
     QCOMPARE(f.find<QSpinBox>("endstopanglespinBox")->value(), 15);
-    QCOMPARE(text(f, "endstoplocktolocklabel"), QString("1050° (lock-to-lock)"));
+    QCOMPARE(f.labelText("endstoplocktolocklabel"), QString("1050° (lock-to-lock)"));
     QCOMPARE(f.find<QSlider>("OverallGainSlider")->value(), 75);
-    QCOMPARE(text(f, "overallgainvaluelabel"), QString("75%"));
+    QCOMPARE(f.labelText("overallgainvaluelabel"), QString("75%"));
     QCOMPARE(f.find<QComboBox>("torque_lpf_comboBox")->currentText(), QString("330 Hz"));
     QCOMPARE(f.find<QComboBox>("kelvaFilterComboBox")->currentIndex(), 4);
     QCOMPARE(f.find<QDoubleSpinBox>("DampingSpinBox")->value(), 2.5);
@@ -99,13 +94,13 @@ void SettingsEditingTest::refreshFillsEveryControlAndSendsNothing()
     QCOMPARE(f.find<QDoubleSpinBox>("attenuationDoubleSpinBox")->value(), -6.0);
     QVERIFY(f.find<QDoubleSpinBox>("qFactorDoubleSpinBox")->isEnabled());
     QCOMPARE(f.find<QSlider>("dampingslider")->value(), 200);
-    QCOMPARE(text(f, "dampingeffectvaluelabel"), QString("200%"));
+    QCOMPARE(f.labelText("dampingeffectvaluelabel"), QString("200%"));
     QCOMPARE(f.find<QSlider>("sawtoothhorizontalSlider")->value(), 0);
-    QCOMPARE(text(f, "sawtoothstrengthlabel"), QString("0%"));
+    QCOMPARE(f.labelText("sawtoothstrengthlabel"), QString("0%"));
     QCOMPARE(f.find<QLineEdit>("profilenamelineEdit")->text(), QString("Road car"));
-    QCOMPARE(text(f, "defaultProfileLabel"), QString());
-    QCOMPARE(text(f, "actualcurrentlabel"), QString("7.50 A"));
-    QCOMPARE(text(f, "maximumTorqueLabel"), QString("Torque Constant missing"));
+    QCOMPARE(f.labelText("defaultProfileLabel"), QString());
+    QCOMPARE(f.labelText("actualcurrentlabel"), QString("7.50 A"));
+    QCOMPARE(f.labelText("maximumTorqueLabel"), QString("Torque Constant missing"));
     QCOMPARE(f.find<QLabel>("maximumTorqueLabel")->styleSheet(), QString("QLabel {color: grey}"));
 
     auto *profiles = f.find<QComboBox>("selectprofilecomboBox");
@@ -114,9 +109,9 @@ void SettingsEditingTest::refreshFillsEveryControlAndSendsNothing()
     QCOMPARE(profiles->itemData(2, Qt::FontRole).value<QFont>().bold(), true);
     QVERIFY(!profiles->itemData(1, Qt::FontRole).isValid());
 
-    QCOMPARE(text(f, "encoderCPRlabel"), QString("40000"));
-    QCOMPARE(text(f, "mmclabel_11"), QString("10 A"));
-    QCOMPARE(text(f, "indexingmodeLabel"), QString("In reference to initialization"));
+    QCOMPARE(f.labelText("encoderCPRlabel"), QString("40000"));
+    QCOMPARE(f.labelText("mmclabel_11"), QString("10 A"));
+    QCOMPARE(f.labelText("indexingmodeLabel"), QString("In reference to initialization"));
 
     QVERIFY(!f.window->settingsChanged);
     f.window->autoApplySettings();
@@ -174,7 +169,7 @@ void SettingsEditingTest::bumpstopRangeIsClamped()
     auto *bumpstop = f.find<QSpinBox>("endstopanglespinBox");
     bumpstop->setValue(400); // range 900: the limit is 440
     QCOMPARE(int(profileList[1]->bumbstoprange), 400);
-    QCOMPARE(text(f, "endstoplocktolocklabel"), QString("100° (lock-to-lock)"));
+    QCOMPARE(f.labelText("endstoplocktolocklabel"), QString("100° (lock-to-lock)"));
 
     f.sim.wheelBase.settings.activate(2); // GT3, 540 degrees: the limit is 260
     reloadAllRequested = true;
@@ -182,7 +177,7 @@ void SettingsEditingTest::bumpstopRangeIsClamped()
     bumpstop->setValue(300);
     QCOMPARE(int(profileList[2]->bumbstoprange), 260);
     QCOMPARE(bumpstop->value(), 260);
-    QCOMPARE(text(f, "endstoplocktolocklabel"), QString("20° (lock-to-lock)"));
+    QCOMPARE(f.labelText("endstoplocktolocklabel"), QString("20° (lock-to-lock)"));
     QVERIFY(f.window->settingsChanged);
 }
 
@@ -209,7 +204,7 @@ void SettingsEditingTest::steeringGuardWhileTheWheelIsTurned()
 
         f.sim.wheelBase.inputs.wheelPosition = positionFor(10, 1020);
         f.wheelFrame();
-        QCOMPARE(text(f, "WheelDegreesLabel"), QString("10.00 °"));
+        QCOMPARE(f.labelText("WheelDegreesLabel"), QString("10.00 °"));
         closedAtTen = !dialog->isVisible();
         f.sim.wheelBase.inputs.wheelPosition = positionFor(9.99, 1020);
         f.wheelFrame(); // closes it, and the guard's exec() returns
@@ -241,7 +236,7 @@ void SettingsEditingTest::reducingTheRangeBelowTheBumpstops()
     QCOMPARE(int(profileList[1]->steeringrange), 300);
     QCOMPARE(int(profileList[1]->bumbstoprange), 140);
     QCOMPARE(f.find<QSpinBox>("endstopanglespinBox")->value(), 140);
-    QCOMPARE(text(f, "endstoplocktolocklabel"), QString("20° (lock-to-lock)"));
+    QCOMPARE(f.labelText("endstoplocktolocklabel"), QString("20° (lock-to-lock)"));
 }
 
 void SettingsEditingTest::editReachesTheDeviceAndIsSaved()
@@ -249,8 +244,8 @@ void SettingsEditingTest::editReachesTheDeviceAndIsSaved()
     WindowFixture f;
     f.startUp();
     f.find<QSlider>("OverallGainSlider")->setValue(80);
-    QCOMPARE(text(f, "overallgainvaluelabel"), QString("80%"));
-    QCOMPARE(text(f, "actualcurrentlabel"), QString("8.00 A"));
+    QCOMPARE(f.labelText("overallgainvaluelabel"), QString("80%"));
+    QCOMPARE(f.labelText("actualcurrentlabel"), QString("8.00 A"));
     QVERIFY(f.window->settingsChanged);
 
     f.window->autoApplySettings();
@@ -264,7 +259,7 @@ void SettingsEditingTest::editReachesTheDeviceAndIsSaved()
     QStringList shown;
     for (int tick = 0; tick < 4; ++tick) {
         f.window->settingschangedblink();
-        shown << text(f, "savesettingslabel");
+        shown << f.labelText("savesettingslabel");
     }
     const QString reminder =
         "<span style=\"color:#FF0000;\">Settings updated - save to make permanent</span>";
@@ -289,7 +284,7 @@ void SettingsEditingTest::editReachesTheDeviceAndIsSaved()
     f.passes(1);
     f.window->settingschangedblink();
     QCOMPARE(
-        text(f, "savesettingslabel"),
+        f.labelText("savesettingslabel"),
         QString("<span style=\"color:#008800;\">Settings up to date in permanent memory</span>"));
 }
 
@@ -307,7 +302,7 @@ void SettingsEditingTest::reloadBringsTheFlashCopyBack()
     f.window->flash_delay_elapsed();
     f.passes(1);
     QCOMPARE(f.find<QSlider>("sinehorizontalSlider")->value(), 100);
-    QCOMPARE(text(f, "sinestrengthlabel"), QString("100%"));
+    QCOMPARE(f.labelText("sinestrengthlabel"), QString("100%"));
     QCOMPARE(int(profileList[1]->dxsinegain), 100);
 }
 
@@ -339,7 +334,7 @@ void SettingsEditingTest::unsafeEditIsHeldBack()
     f.find<QSpinBox>("endstopanglespinBox")->setValue(20);
     f.sim.wheelBase.clearReceivedReports();
     f.window->autoApplySettings();
-    QCOMPARE(text(f, "unsafesettingsnote"),
+    QCOMPARE(f.labelText("unsafesettingsnote"),
              QString("Unsafe to apply or save settings - would cause immediate torque!"));
     QCOMPARE(f.find<QLabel>("unsafesettingsnote")->styleSheet(), QString("QLabel { color: red;}"));
     QVERIFY(!f.find<QPushButton>("SaveToFlashButton")->isEnabled());
@@ -350,7 +345,7 @@ void SettingsEditingTest::unsafeEditIsHeldBack()
     f.sim.wheelBase.inputs.wheelPosition = positionFor(0, 900);
     f.wheelFrame();
     f.window->autoApplySettings();
-    QCOMPARE(text(f, "unsafesettingsnote"), QString());
+    QCOMPARE(f.labelText("unsafesettingsnote"), QString());
     QVERIFY(f.find<QPushButton>("SaveToFlashButton")->isEnabled());
     QCOMPARE(int(deviceProfile(f, 1).bumbstoprange), 20);
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -48,6 +49,7 @@ struct WindowFixture
         return window->findChild<Widget *>(QLatin1String(name));
     }
     QTimer *timer(const char *name) const { return find<QTimer>(name); }
+    QString labelText(const char *name) const { return find<QLabel>(name)->text(); }
 
     void passes(int count)
     {
@@ -94,7 +96,8 @@ template <typename T> void whenShown(std::function<void(T *)> answer, int attemp
                 const char *className = match->metaObject()->className();
                 static int shown = 0;
                 if (qstrcmp(className, "QFileDialog") != 0)
-                    snapshot(match, QStringLiteral("%1-%2").arg(QLatin1String(className)).arg(++shown));
+                    snapshot(match,
+                             QStringLiteral("%1-%2").arg(QLatin1String(className)).arg(++shown));
                 answer(match);
                 return;
             }
