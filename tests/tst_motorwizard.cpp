@@ -70,7 +70,14 @@ QVector<int> runThrough(motorconfigwizard &wizard, SimulatedDevice &sim, bool ma
                         double torqueConstant)
 {
     QVector<int> seen{wizard.currentId()};
+    // Each page as the person leaves it, and the conclusion.
+    const auto picture = [&] {
+        snapshot(&wizard, QStringLiteral("motorwizard-%1-page%2")
+                              .arg(manualIndexing ? "manual" : "automatic")
+                              .arg(wizard.currentId()));
+    };
     auto next = [&] {
+        picture();
         wizard.next();
         seen << wizard.currentId();
     };
@@ -94,6 +101,7 @@ QVector<int> runThrough(motorconfigwizard &wizard, SimulatedDevice &sim, bool ma
         next();
     }
     next();
+    picture();
     return seen;
 }
 
