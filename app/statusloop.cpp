@@ -74,19 +74,21 @@ void MW::statusUpdate()
 
 void MW::runOneTimeChecks()
 {
+    // Runs on the first status that came back.
     firstStatusSeen = true;
-    if (connected && isOlder(deviceFirmware(), includedFirmware) && tooOldUpdatePossible()) {
+    if (isOlder(deviceFirmware(), includedFirmware) && tooOldUpdatePossible()) {
         showStopPrompt(
             new fwupdatewizard(fwupdatewizard::Variant::TooOld, firmwareImagePath, this));
         return;
     }
-    if (connected && isTooNewForTool(deviceFirmware(),
-                                     {ToolVersion.major, ToolVersion.minor, ToolVersion.build})) {
+    if (isTooNewForTool(deviceFirmware(),
+                        {ToolVersion.major, ToolVersion.minor, ToolVersion.build})) {
         showStopPrompt(new toonewfirmwareprompt);
         return;
     }
-    if (connected && deviceStatus.operatingMode == kNeedsMotorSetupMode && !motorWizard)
+    if (deviceStatus.operatingMode == kNeedsMotorSetupMode && !motorWizard)
         runMotorWizard();
+    // The wizard may have lost the device.
     if (connected)
         offerRestoreAfterUpdate();
 }
