@@ -30,11 +30,17 @@ void MW::autoApplySettings()
         return;
     }
     qCDebug(lcApp) << "autoupdate required";
+    sendPendingEdits();
+}
 
+// The one way edits reach the device, for auto-apply and for Save alike: an
+// edit is sent whole or stays pending, never dropped with the flag.
+MW::PendingEdits MW::sendPendingEdits()
+{
     // Nothing may be sent before every profile is known: the list is sent whole.
     const ProfileRecord *active = activeProfileRecord();
     if (!active || deviceStatus.profileCount > profileList.size())
-        return;
+        return PendingEdits::Held;
 
     const double angle = wheelAngleDegrees(active->steeringrange, wheelInput.wheelPosition);
     unsafeToApply = wouldCauseImmediateTorque(angle, active->steeringrange, active->bumbstoprange,
@@ -48,23 +54,24 @@ void MW::autoApplySettings()
             ui->unsafesettingsnote,
             QStringLiteral("Unsafe to apply or save settings - would cause immediate torque!"));
         quiet::setEnabled(ui->SaveToFlashButton, false);
-        return;
+        return PendingEdits::Unsafe;
     }
     quiet::setText(ui->unsafesettingsnote, QString());
     if (!ownFlashDelayTimer->isActive())
         quiet::setEnabled(ui->SaveToFlashButton, true);
 
     if (deviceStatus.operatingMode != kOperationalMode)
-        return;
+        return PendingEdits::Held;
     if (motorWizard) {
         qCDebug(lcApp) << "changed settings but disallowed";
-        return;
+        return PendingEdits::Held;
     }
     settingsChanged = false;
     setHardwareData();
     for (size_t index = 0; index < profileList.size(); ++index)
         setProfileData(uint16_t(index), *profileList[index]);
-    qCDebug(lcApp) << "yes";
+    qCDebug(lcApp) << "sent the edited hardware settings and" << profileList.size() << "profiles";
+    return PendingEdits::Sent;
 }
 
 void MW::settingschangedblink()
@@ -92,6 +99,10 @@ void MW::settingschangedblink()
 
 void MW::on_SaveToFlashButton_clicked()
 {
+    // An edit of the last two seconds goes out first: saving without it would
+    // report it saved while the device keeps the old value.
+    if (settingsChanged && sendPendingEdits() == PendingEdits::Unsafe)
+        return;
     ui->ReloadFlashButton->setEnabled(false);
     ui->SaveToFlashButton->setEnabled(false);
     setHardwareData();
@@ -100,8 +111,8 @@ void MW::on_SaveToFlashButton_clicked()
     ui->ReloadFlashButton->setEnabled(false);
     ui->SaveToFlashButton->setEnabled(false);
     ownFlashDelayTimer->start(kSaveButtonHoldMs);
-    if (saveSettingsAndMarkSaved())
-        settingsChanged = false;
+    // An edit the device could not take yet (not operational) stays pending.
+    saveSettingsAndMarkSaved();
 }
 
 void MW::on_ReloadFlashButton_clicked()

@@ -128,6 +128,15 @@ private slots:
     void on_resetWheelCenterpushButton_clicked();
 
 private:
+    // What became of the edits waiting for the device.
+    enum class PendingEdits
+    {
+        Sent,
+        Held,  // not yet: the device is not operational, not all profiles are read, ...
+        Unsafe // the wheel stands where the edited end stops would push it at once
+    };
+    PendingEdits sendPendingEdits();
+
     // The status loop's pieces, in the order a pass runs them.
     void runOneTimeChecks();
     void showConnectedStatus();

@@ -53,6 +53,8 @@ private slots:
     void steeringGuardWhileTheWheelIsTurned();
     void reducingTheRangeBelowTheBumpstops();
     void editReachesTheDeviceAndIsSaved();
+    void saveRightAfterAnEdit_data();
+    void saveRightAfterAnEdit();
     void reloadBringsTheFlashCopyBack();
     void editsWaitForOperationalMode();
     void unsafeEditIsHeldBack();
@@ -286,6 +288,58 @@ void SettingsEditingTest::editReachesTheDeviceAndIsSaved()
     QCOMPARE(
         f.labelText("savesettingslabel"),
         QString("<span style=\"color:#008800;\">Settings up to date in permanent memory</span>"));
+}
+
+void SettingsEditingTest::saveRightAfterAnEdit_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("wheelDegrees"); // where the wheel stands at the save
+    QTest::addColumn<int>("bumpstopRange");
+    QTest::addColumn<int>("flashStrength"); // what the flash holds after the click
+    QTest::addColumn<bool>("stillPending");
+    QTest::newRow("operational: the edit is saved") << int(kOperationalMode) << 0 << 0 << 80 << false;
+    // The end stops would start at 420 degrees, where the wheel stands.
+    QTest::newRow("unsafe: nothing is saved") << int(kOperationalMode) << 420 << 20 << 60 << true;
+    QTest::newRow("not operational: the edit waits") << 10 << 0 << 0 << 60 << true;
+}
+
+// A person moves a control and presses Save at once, before auto-apply's
+// next tick: the edit must reach the flash or stay pending, never be lost.
+void SettingsEditingTest::saveRightAfterAnEdit()
+{
+    QFETCH(int, mode);
+    QFETCH(int, wheelDegrees);
+    QFETCH(int, bumpstopRange);
+    QFETCH(int, flashStrength);
+    QFETCH(bool, stillPending);
+    WindowFixture f;
+    f.sim.wheelBase.inputs.wheelPosition = positionFor(wheelDegrees, 900);
+    f.startUp();
+    f.sim.wheelBase.firmware.operatingMode = mode;
+    f.passes(1);
+    f.find<QSpinBox>("endstopanglespinBox")->setValue(bumpstopRange);
+    f.find<QSlider>("OverallGainSlider")->setValue(80);
+    f.find<QPushButton>("SaveToFlashButton")->click();
+
+    QCOMPARE(int(f.sim.wheelBase.settings.flash.profiles[1].overallstrength), flashStrength);
+    QCOMPARE(f.window->settingsChanged, stillPending);
+    if (mode == kOperationalMode && !stillPending) {
+        QCOMPARE(int(deviceProfile(f, 1).overallstrength), 80);
+        QVERIFY(!f.sim.wheelBase.settings.unsaved());
+    }
+    if (bumpstopRange != 0) {
+        QVERIFY(!f.find<QPushButton>("SaveToFlashButton")->isEnabled());
+        QCOMPARE(sent(f, Command::SaveToFlash), size_t(0));
+    }
+    // Once the device is operational again the waiting edit goes out.
+    if (mode != kOperationalMode) {
+        f.sim.clock.advance(kFlashDelayMs);
+        f.window->flash_delay_elapsed();
+        f.sim.wheelBase.firmware.operatingMode = kOperationalMode;
+        f.passes(1);
+        f.window->autoApplySettings();
+        QCOMPARE(int(deviceProfile(f, 1).overallstrength), 80);
+    }
 }
 
 void SettingsEditingTest::reloadBringsTheFlashCopyBack()
