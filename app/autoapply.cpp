@@ -11,6 +11,7 @@
 #include "mw.h"
 #include "profiletransfer.h"
 #include "quietwidgets.h"
+#include "savereminder.h"
 #include "ui_mw.h"
 #include "wheeldisplay.h"
 
@@ -81,10 +82,7 @@ void MW::settingschangedblink()
         return;
     }
     if (deviceStatus.settingsUnsaved != 1) {
-        quiet::setText(
-            ui->savesettingslabel,
-            QStringLiteral(
-                "<span style=\"color:#008800;\">Settings up to date in permanent memory</span>"));
+        quiet::setText(ui->savesettingslabel, settingsSavedText());
         return;
     }
     if (!blinkPhase) {
@@ -92,8 +90,7 @@ void MW::settingschangedblink()
         ui->savesettingslabel->clear();
     } else {
         blinkPhase = false;
-        ui->savesettingslabel->setText(QStringLiteral(
-            "<span style=\"color:#FF0000;\">Settings updated - save to make permanent</span>"));
+        ui->savesettingslabel->setText(settingsUnsavedText());
     }
 }
 

@@ -7,8 +7,10 @@
 #include "eventlog.h"
 #include "eventlogwindow.h"
 #include "firmwareimage.h"
+#include "heightreserve.h"
 #include "profilemanagement.h"
 #include "quietwidgets.h"
+#include "savereminder.h"
 #include "settingtexts.h"
 #include "statustexts.h"
 #include "toolpaths.h"
@@ -66,6 +68,8 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     ui->estopLabel->setText(QStringLiteral("Unknown"));
     // The status texts wrap; the window grows rather than cut their lines.
     new WrapHeightKeeper(ui->statusgroupBox);
+    // The reminder blinks; the buttons under it stay where they are.
+    new HeightReserve(ui->savesettingslabel, {settingsSavedText(), settingsUnsavedText()});
 
     ui->wendelPushbutton->setText(QStringLiteral("Enable Kelva USB configuration"));
     ui->fwupdatepushButton->setEnabled(true);

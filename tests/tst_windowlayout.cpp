@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -47,6 +49,7 @@ private slots:
     void nothingClippedAtTheDefaultSize_data();
     void nothingClippedAtTheDefaultSize();
     void profileNameFieldShowsAWholeName();
+    void blinkingReminderMovesNothing();
 };
 
 void WindowLayoutTest::nothingClippedAtTheDefaultSize_data()
@@ -120,6 +123,38 @@ void WindowLayoutTest::profileNameFieldShowsAWholeName()
     name->repaint();
     const int end = name->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
     QCOMPARE(end - start, name->fontMetrics().horizontalAdvance(longest));
+}
+
+
+// "Settings updated - save to make permanent" blinks; the buttons under it
+// stand still in both phases, so a click meant for one never hits another.
+void WindowLayoutTest::blinkingReminderMovesNothing()
+{
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.startUp();
+    f.find<QSlider>("OverallGainSlider")->setValue(80);
+    f.window->autoApplySettings();
+    f.passes(1); // the device now holds unsaved settings
+
+    QStringList placesPerPhase[2];
+    for (int tick = 0; tick < 4; ++tick) {
+        f.window->settingschangedblink();
+        settle();
+        QStringList places;
+        for (const char *name : {"ReloadFlashButton", "resetFFBpushbutton",
+                                 "configureanalogspushbutton",
+                                 "RestartEverythingFromScratchButton"}) {
+            auto *button = f.find<QPushButton>(name);
+            const QPoint at = button->mapTo(f.window.get(), QPoint());
+            places << QStringLiteral("%1 %2,%3").arg(name).arg(at.x()).arg(at.y());
+        }
+        placesPerPhase[tick % 2] = places;
+        snapshot(f.window.get(), QStringLiteral("blink-phase%1").arg(tick % 2));
+    }
+    QVERIFY(f.labelText("savesettingslabel").contains("save to make permanent"));
+    QCOMPARE(placesPerPhase[0], placesPerPhase[1]);
 }
 
 QTEST_MAIN(WindowLayoutTest)
