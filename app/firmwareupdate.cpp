@@ -24,7 +24,8 @@ void MW::on_fwupdatepushButton_clicked()
     wheelTimer->stop();
     blinkTimer->stop();
     autoApplyTimer->stop();
-    const int result = wizard->exec();
+    showWizardAtWork(QStringLiteral("Firmware update in progress"));
+    const int result = runModalToWindow(wizard);
     qCDebug(lcApp) << "firmware update wizard:" << result;
     qCDebug(lcApp) << (result == QDialog::Accepted ? "dialogother" : "dialogyes");
     if (result != QDialog::Accepted) {

@@ -34,6 +34,7 @@ public:
     bool settingsChanged = false; // an edit waits for auto-apply
     bool firstStatusSeen = false; // the one-time checks have run
     bool unsafeToApply = false;
+    bool motorWizardAbortPending = false; // a Cancel the wheel base did not hear: sent once it is back
     int peakingNotchCache[3] = {0, 0, 0}; // attenuation, Q and centre-frequency codes
     int lastSelectedIndex = -1;
     int shownActiveProfile = -1;  // the profile the controls were last filled from
@@ -159,6 +160,10 @@ private:
     void storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int value);
     void showStopPrompt(QDialog *prompt);
     void runMotorWizard();
+    void sendPendingMotorWizardAbort();
+    int runModalToWindow(QDialog *dialog);
+    // What the operating-mode line says while a wizard has the device.
+    void showWizardAtWork(const QString &text);
     void refreshAfterProfileChange();
     QString chooseProfileFile(bool forSaving);
     void showProfileFileOutcome(const QString &text, const QString &styleSheet,

@@ -1,15 +1,26 @@
 // The two ways into the motor wizard: the Hardware tab's button, and the
 // status loop when the device waits for its set-up.
 
+#include "commands.h"
 #include "motorconfigwizard.h"
 #include "mw.h"
+#include "quietwidgets.h"
+#include "statustexts.h"
+#include "ui_mw.h"
 
 void MW::runMotorWizard()
 {
     auto *wizard = new motorconfigwizard(this);
     wizard->setAttribute(Qt::WA_DeleteOnClose);
     motorWizard = wizard;
-    wizard->exec();
+    // This set-up speaks for itself; a Cancel of an earlier one not yet told is moot.
+    motorWizardAbortPending = false;
+    connect(wizard, &QDialog::finished, this, [this, wizard] {
+        if (wizard->state.abortUndelivered)
+            motorWizardAbortPending = true;
+    });
+    showWizardAtWork(QStringLiteral("Motor set-up in progress"));
+    runModalToWindow(wizard);
 }
 
 void MW::on_motorconfigpushbutton_clicked()
@@ -17,4 +28,25 @@ void MW::on_motorconfigpushbutton_clicked()
     runMotorWizard();
     statusUpdate();
     updateAllConfigValues(true);
+}
+
+int MW::runModalToWindow(QDialog *dialog)
+{
+    // Modal for this window only: the demo's control window plays the
+    // hardware, and a wizard waits for a person to turn its wheel.
+    dialog->setWindowModality(Qt::WindowModal);
+    return dialog->exec();
+}
+
+void MW::showWizardAtWork(const QString &text)
+{
+    quiet::setText(ui->operationalLabel, text);
+    quiet::setStyleSheet(ui->operationalLabel, labelStyleSheet(LabelColour::Orange));
+}
+
+// A Cancel while the wheel base was away: it still waits for the wizard.
+void MW::sendPendingMotorWizardAbort()
+{
+    if (motorWizardAbortPending && !motorWizard && sendCommand(Command::MotorWizardAbort))
+        motorWizardAbortPending = false;
 }

@@ -77,17 +77,22 @@ void MW::runOneTimeChecks()
     // Runs on the first status that came back.
     firstStatusSeen = true;
     if (isOlder(deviceFirmware(), includedFirmware) && tooOldUpdatePossible()) {
+        showWizardAtWork(QStringLiteral("Firmware update in progress"));
         showStopPrompt(
             new fwupdatewizard(fwupdatewizard::Variant::TooOld, firmwareImagePath, this));
         return;
     }
     if (isTooNewForTool(deviceFirmware(),
                         {ToolVersion.major, ToolVersion.minor, ToolVersion.build})) {
-        showStopPrompt(new toonewfirmwareprompt);
+        showStopPrompt(new toonewfirmwareprompt(this));
         return;
     }
-    if (deviceStatus.operatingMode == kNeedsMotorSetupMode && !motorWizard)
+    if (deviceStatus.operatingMode == kNeedsMotorSetupMode && !motorWizard) {
+        // The status loop goes on under the wizard, as under one opened from
+        // its button: it reconnects after a replug and shows the wheel base.
+        const QScopedValueRollback<bool> passesGoOn(insideStatusUpdate, false);
         runMotorWizard();
+    }
     // The wizard may have lost the device.
     if (connected)
         offerRestoreAfterUpdate();
@@ -102,7 +107,7 @@ void MW::showStopPrompt(QDialog *prompt)
     blinkTimer->stop();
     autoApplyTimer->stop();
     prompt->setAttribute(Qt::WA_DeleteOnClose);
-    prompt->exec();
+    runModalToWindow(prompt);
     close();
 }
 
@@ -197,7 +202,9 @@ void MW::handleOperatingMode()
     }
 
     // Green unless the mode has a colour of its own.
-    const ModeText modeText = operatingModeText(mode, deviceStatus.driveFwUpdateProgress);
+    const ModeText modeText =
+        motorWizard ? ModeText{true, {QStringLiteral("Motor set-up in progress"), LabelColour::Orange}}
+                    : operatingModeText(mode, deviceStatus.driveFwUpdateProgress);
     if (modeText.hasText)
         quiet::setText(ui->operationalLabel, modeText.line.text);
     const bool ownColour = modeText.hasText && modeText.line.colour != LabelColour::Unchanged;
@@ -284,6 +291,7 @@ void MW::disconnectedPass()
         // browning out) is shown as disconnected too, not as it last was.
         if (askQuorvaneStatusNew() && readAllProfiles()) {
             setCalibratedAnalogMode();
+            sendPendingMotorWizardAbort();
             setMainAreasEnabled(true);
             showActiveProfileName();
             return;

@@ -39,10 +39,12 @@ void MW::on_SteeringAngleSpinBox_editingFinished()
         }
         if (!steeringWarningDialog) {
             qCDebug(lcApp) << "warning2!";
-            auto *dialog = new steeringangle_changewarning_dialog;
+            // It closes by itself once the wheel is back near the centre; in
+            // the demo the control window must stay free to turn it there.
+            auto *dialog = new steeringangle_changewarning_dialog(this);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             steeringWarningDialog = dialog;
-            dialog->exec();
+            runModalToWindow(dialog);
         }
         return;
     }

@@ -4,6 +4,7 @@
 #include "motorconfigwizard.h"
 #include "motorconfigwizardpages.h"
 #include "motorsetup.h"
+#include "simcontrolwindow.h"
 #include "windowfixture.h"
 
 #include <QAbstractButton>
@@ -12,8 +13,10 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QtTest>
+#include <cstring>
 
 namespace {
 using Page = motorconfigwizard::PageId;
@@ -176,6 +179,10 @@ private slots:
     void failedSaveKeepsTheUserOnTheLastCentrePage();
     void statusLoopOpensTheWizardForAWheelBaseThatNeedsSetUp();
     void hardwareTabButtonOpensTheWizardAndHoldsAutoApply();
+    void demoWheelTurnsWhileTheWizardWaitsForTheIndex();
+    void replugUnderTheWizardOpenedAtStart();
+    void cancelWhileUnpluggedIsToldOnceBack();
+    void blockReadAgainWhenTheMotorPageHadNone();
 };
 
 void MotorWizardTest::initTestCase()
@@ -550,6 +557,156 @@ void MotorWizardTest::hardwareTabButtonOpensTheWizardAndHoldsAutoApply()
     QVERIFY(reports.size() >= 2);
     QCOMPARE(int(reports[0].code()), int(Command::MotorWizardAbort));
     QCOMPARE(int(reports[1].code()), int(Command::RequestStatus));
+}
+
+// The demo's control window plays the hardware: a wizard that waits for the
+// wheel to be turned must leave it usable.
+void MotorWizardTest::demoWheelTurnsWhileTheWizardWaitsForTheIndex()
+{
+    WindowFixture f;
+    f.startUp();
+    f.window->show();
+    SimControlWindow control(f.sim.wheelBase);
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    bool found = false;
+    whenShown<motorconfigwizard>([&](motorconfigwizard *wizard) {
+        holdTimers(*wizard, f.hold);
+        while (wizard->currentId() != Page::IndexingSelectPage)
+            wizard->next();
+        child<QRadioButton>(wizard->currentPage(), "manualindexingradioButton")->setChecked(true);
+        while (wizard->currentId() != Page::InitResultPage)
+            wizard->next();
+        pollUntilInitialised(*wizard, f.sim);
+        wizard->next();
+        QCOMPARE(wizard->currentId(), int(Page::WaitIndexPointPage));
+
+        // A person drags the demo's wheel through the index and back, with
+        // the keyboard as the window system delivers it.
+        auto *slider = control.findChild<QSlider *>("wheelSlider");
+        slider->setFocus();
+        QTest::keyClick(control.windowHandle(), Qt::Key_End);
+        QTest::keyClick(control.windowHandle(), Qt::Key_Home);
+        f.sim.clock.advance(indexPage(*wizard)->kPollMs);
+        indexPage(*wizard)->pollStatus();
+        found = indexPage(*wizard)->isComplete();
+        wizard->button(QWizard::CancelButton)->click();
+    });
+    f.find<QAbstractButton>("motorconfigpushbutton")->click();
+    QVERIFY(found);
+}
+
+namespace {
+// A wheel base that waits for its set-up, so the first status pass opens the wizard.
+void needsSetUp(WindowFixture &f)
+{
+    f.sim.wheelBase.settings.working.hardware.encoderCpr = 16384;
+    f.sim.wheelBase.settings.flash.hardware.encoderCpr = 16384;
+    f.sim.wheelBase.setNeedsMotorSetup(true);
+}
+
+// Pulls the plug; the status loop under the wizard shows it gone.
+void unplugUnder(WindowFixture &f)
+{
+    f.sim.wheelBase.unplug();
+    f.window->statusUpdate();
+    QVERIFY(!connected);
+    QCOMPARE(f.labelText("operationalLabel"), QString("Disconnected"));
+}
+
+// Plugs it in again; the status loop under the wizard reconnects.
+void replugUnder(WindowFixture &f)
+{
+    f.sim.wheelBase.replug();
+    f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
+    f.window->statusUpdate();
+    QVERIFY(connected);
+}
+} // namespace
+
+// The wizard the status loop opens at start gets its wheel base back after a
+// replug, as one opened from its button does.
+void MotorWizardTest::replugUnderTheWizardOpenedAtStart()
+{
+    WindowFixture f;
+    needsSetUp(f);
+    bool saved = false;
+    whenShown<motorconfigwizard>([&](motorconfigwizard *wizard) {
+        holdTimers(*wizard, f.hold);
+        // Behind the wizard the window says what is going on.
+        QCOMPARE(f.labelText("operationalLabel"), QString("Motor set-up in progress"));
+        while (wizard->currentId() != Page::InitResultPage)
+            wizard->next();
+        unplugUnder(f);
+        initPage(*wizard)->pollStatus();
+        QVERIFY(!initPage(*wizard)->isComplete());
+        replugUnder(f);
+        f.window->statusUpdate();
+        QCOMPARE(f.labelText("operationalLabel"), QString("Motor set-up in progress"));
+
+        pollUntilInitialised(*wizard, f.sim);
+        wizard->next();
+        wizard->next();
+        saved = wizard->currentId() == Page::ConclusionPage;
+        wizard->button(QWizard::FinishButton)->click();
+    });
+    f.passes(1);
+    QVERIFY(saved);
+    QVERIFY(!f.sim.wheelBase.needsMotorSetup());
+    QCOMPARE(int(f.sim.wheelBase.settings.flash.hardware.indexingMode), 1);
+    QCOMPARE(f.sim.wheelBase.settings.flash.hardware.encoderCpr, 16384u);
+}
+
+void MotorWizardTest::cancelWhileUnpluggedIsToldOnceBack()
+{
+    WindowFixture f;
+    needsSetUp(f);
+    whenShown<motorconfigwizard>([&](motorconfigwizard *wizard) {
+        holdTimers(*wizard, f.hold);
+        while (wizard->currentId() != Page::InitResultPage)
+            wizard->next();
+        unplugUnder(f);
+        wizard->button(QWizard::CancelButton)->click();
+    });
+    f.passes(1);
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::MotorWizardAbort).size(), size_t(0));
+
+    f.sim.wheelBase.clearReceivedReports();
+    replugUnder(f);
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::MotorWizardAbort).size(), size_t(1));
+    QCOMPARE(f.sim.wheelBase.reportedOperatingMode(), kNeedsMotorSetupMode);
+    // Told once.
+    f.sim.wheelBase.clearReceivedReports();
+    f.passes(2);
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::MotorWizardAbort).size(), size_t(0));
+}
+
+// The motor page showed while the wheel base was away: the centre page reads
+// the device's block before it sends one, never an all-zero block.
+void MotorWizardTest::blockReadAgainWhenTheMotorPageHadNone()
+{
+    WindowFixture f;
+    needsSetUp(f);
+    whenShown<motorconfigwizard>([&](motorconfigwizard *wizard) {
+        holdTimers(*wizard, f.hold);
+        unplugUnder(f);
+        while (wizard->currentId() != Page::ResetNotePage)
+            wizard->next();
+        replugUnder(f);
+        wizard->next();
+        f.sim.wheelBase.clearReceivedReports();
+        wizard->next();
+        QCOMPARE(wizard->currentId(), int(Page::InitResultPage));
+        const auto blocks = f.sim.wheelBase.receivedWithCode(Command::SetHardwareSettings);
+        QCOMPARE(blocks.size(), size_t(1));
+        uint32_t encoderCpr = 0;
+        std::memcpy(&encoderCpr,
+                    blocks.front().bytes.data() + 5 + offsetof(HardwareSettings, encoderCpr),
+                    sizeof encoderCpr);
+        QCOMPARE(encoderCpr, 16384u);
+        wizard->button(QWizard::CancelButton)->click();
+    });
+    f.passes(1);
 }
 
 QTEST_MAIN(MotorWizardTest)

@@ -34,7 +34,7 @@ void motorconfigwizard::reject()
         closeRequested = true;
         return;
     }
-    sendCommand(Command::MotorWizardAbort);
+    state.abortUndelivered = !sendCommand(Command::MotorWizardAbort);
     // QWizard cleans up every visited page on the way out, as if going back.
     state.closing = true;
     QWizard::reject();

@@ -17,6 +17,8 @@ struct MotorWizardState
     double torqueConstant = 0.0; // 0: not known
     bool finished = false;       // the conclusion page was reached
     bool closing = false;        // cancelled or closed: pages send nothing more
+    bool abortUndelivered = false; // closed while the wheel base was away: it was not told
+    bool hardwareBlockTaken = false; // the device's own hardware block is at hand to send back
 };
 
 // Guides the user through choosing motor and encoder, initialising the

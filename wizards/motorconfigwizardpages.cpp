@@ -118,7 +118,7 @@ void motorconfigwizard_motorselect::initializePage()
         ui->existingconfigradioButton->setChecked(true);
     ui->drcfoldersLabel->setText(drcFoldersText(anyFound));
 
-    takeHardwareBlockForSetUp();
+    state.hardwareBlockTaken = takeHardwareBlockForSetUp();
     ui->torqueconstantdoubleSpinBox->setValue(hardwareSettings.torqueConstant / 1000.0);
 }
 
@@ -198,6 +198,10 @@ motorconfigwizard_setcenter_preinit::~motorconfigwizard_setcenter_preinit()
 void motorconfigwizard_setcenter_preinit::initializePage()
 {
     ui->uploadstatusLabel->clear();
+    // The steps below reset the device's hardware block: the one it gets back
+    // is read before them, if the motor page could not (the wheel base was away).
+    if (!state.hardwareBlockTaken)
+        state.hardwareBlockTaken = takeHardwareBlockForSetUp();
     sendCommand(Command::MotorWizardStep36);
     sendCommand(Command::MotorWizardStep31);
 }
@@ -207,6 +211,12 @@ bool motorconfigwizard_setcenter_preinit::validatePage()
     const motorconfigwizard::BusyScope busy(wizard());
     if (state.useDrcFile)
         return sendDriveConfigFile();
+    // Never a block the tool could not read: the device would get zeros.
+    if (!state.hardwareBlockTaken && !(state.hardwareBlockTaken = takeHardwareBlockForSetUp())) {
+        showProblem(QStringLiteral("The hardware settings could not be read: the connection to "
+                                   "Quorvane was lost."));
+        return false;
+    }
     if (!setHardwareData()) {
         showProblem(QStringLiteral("The hardware settings could not be sent: the connection to "
                                    "Quorvane was lost."));
