@@ -298,6 +298,7 @@ void MW::disconnectedPass()
         }
         profileList.clear();
         connected = false;
+        markNotAnswering();
     }
     showDisconnected();
 }

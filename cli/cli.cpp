@@ -273,7 +273,8 @@ int readForDiagnosis(bool withEventLog, QTextStream &err, DiagnosisSnapshot &sna
 {
     if (!readDeviceSnapshot(shippedFirmwareVersion(), snapshot))
         return deviceLost(err, QStringLiteral("reading its state"));
-    if (withEventLog && !downloadEventLogInto(snapshot))
+    // One that does not answer has no event log to give; what it is, is the finding.
+    if (withEventLog && snapshot.connected && !downloadEventLogInto(snapshot))
         return deviceLost(err, QStringLiteral("downloading its event log"));
     return CliOk;
 }

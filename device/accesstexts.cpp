@@ -4,6 +4,11 @@ const char *const kUdevRuleName = "60-quorvane-config.rules";
 
 StatusText disconnectedLine(OpenFailure failure)
 {
+    if (failure == OpenFailure::NotAnswering)
+        return {QStringLiteral("Wheel base connected but not answering: turn it off and on "
+                               "again. If this keeps happening, save a support report "
+                               "(Diagnose)."),
+                LabelColour::Red};
     if (failure != OpenFailure::NoAccess)
         return {QStringLiteral("Disconnected"), LabelColour::Red};
     return {QStringLiteral("Wheel base found but it cannot be opened (no permission): install the "

@@ -163,6 +163,11 @@ OpenFailure lastOpenFailure()
     return openFailure;
 }
 
+void markNotAnswering()
+{
+    openFailure = OpenFailure::NotAnswering;
+}
+
 void closeDevice()
 {
     if (!deviceHandle)

@@ -36,15 +36,19 @@ const DeviceIds &deviceIds();
 
 bool openDevice();
 bool openDeviceUpdateMode();
-// Why the last open failed: nothing with the ids is listed, or the device is
-// listed but this user may not open it (on Linux: no udev rule for it).
+// Why the wheel base could not be reached: nothing with the ids is listed,
+// the device is listed but this user may not open it (on Linux: no udev rule
+// for it), or it opened but does not answer (hung firmware, a hub browning out).
 enum class OpenFailure
 {
     None,
     NotFound,
-    NoAccess
+    NoAccess,
+    NotAnswering
 };
 OpenFailure lastOpenFailure();
+// The device opened but its requests went unanswered; the next open clears it.
+void markNotAnswering();
 void closeDevice();
 bool deviceHandleOpen();
 // One of the open device's USB strings; empty when none is open or it has none.

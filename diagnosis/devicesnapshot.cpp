@@ -20,6 +20,7 @@ DiagnosisSnapshot snapshotFromDeviceLink(const FirmwareVersion &includedFirmware
 {
     DiagnosisSnapshot snapshot;
     snapshot.connected = connected;
+    snapshot.notAnswering = !connected && lastOpenFailure() == OpenFailure::NotAnswering;
     snapshot.statusReceived = statusReceived;
     snapshot.status = deviceStatus;
     snapshot.hardware = lastReceivedHardwareSettings;
@@ -40,8 +41,12 @@ DiagnosisSnapshot snapshotFromDeviceLink(const FirmwareVersion &includedFirmware
 
 bool readDeviceSnapshot(const FirmwareVersion &includedFirmware, DiagnosisSnapshot &snapshot)
 {
-    if (!askQuorvaneStatusNew())
-        return false;
+    if (!askQuorvaneStatusNew()) {
+        // Just opened, and silent: that is the finding, not a lost device.
+        markNotAnswering();
+        snapshot = snapshotFromDeviceLink(includedFirmware);
+        return true;
+    }
     // A count past the limit is itself a finding; the profiles are then left out.
     if (deviceStatus.profileCount <= kMaxProfileCount && !readAllProfiles())
         return false;

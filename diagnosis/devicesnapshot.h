@@ -11,7 +11,8 @@
 DiagnosisSnapshot snapshotFromDeviceLink(const FirmwareVersion &includedFirmware);
 
 // Asks the status and reads every profile, the hardware and the analog
-// blocks, then takes the snapshot. False when the device was lost on the way.
+// blocks, then takes the snapshot. False when the device was lost on the way;
+// one that does not answer its first request is a snapshot of that.
 // Replaces the device link's copies, so not for the window, whose copies may
 // hold edits that are not sent yet.
 bool readDeviceSnapshot(const FirmwareVersion &includedFirmware, DiagnosisSnapshot &snapshot);

@@ -54,7 +54,12 @@ FirmwareVersion deviceFirmware(const DeviceStatus &status)
 
 Matches notConnected(const DiagnosisSnapshot &s)
 {
-    return s.connected ? Matches() : once();
+    return s.connected || s.notAnswering ? Matches() : once();
+}
+
+Matches notAnswering(const DiagnosisSnapshot &s)
+{
+    return !s.connected && s.notAnswering ? once() : Matches();
 }
 
 // --- operating mode, E-stop and drive faults ---------------------------------
@@ -329,6 +334,14 @@ const Rule kRules[] = {
      "Check that the wheel base is switched on and its USB cable is plugged in. The tool "
      "reconnects by itself.",
      notConnected},
+
+    {"not-answering", P, "The wheel base is connected but not answering",
+     "The wheel base is on USB and opens, but it does not answer the tool's requests: its "
+     "firmware may have stopped, or a USB hub may not give it enough power. Anything else listed "
+     "here is what it reported before it stopped answering.",
+     POWER_CYCLE " Plug it straight into the computer rather than through a hub. If this keeps "
+                 "happening, " SUPPORT,
+     notAnswering, "quorvane-cli report FILE"},
 
     {"estop-pressed", P, "The E-stop is pressed",
      "The wheel base reports its E-stop as pressed and waits for it to be released before it "
@@ -637,7 +650,7 @@ QVector<Finding> diagnose(const DiagnosisSnapshot &snapshot)
     for (const Rule &rule : kRules) {
         // Until the wheel base has answered once its status holds defaults,
         // not what it reported: firmware 0.0.0, no profiles, ...
-        if (!snapshot.statusReceived && rule.when != notConnected)
+        if (!snapshot.statusReceived && rule.when != notConnected && rule.when != notAnswering)
             continue;
         for (const Match &match : rule.when(snapshot))
             findings.append(

@@ -23,6 +23,7 @@ struct DeviceIdentity
 struct DiagnosisSnapshot
 {
     bool connected = true;      // false: the values are the last ones the device sent
+    bool notAnswering = false;  // not connected: it opened, but did not answer
     bool statusReceived = true; // false: the device has sent nothing since the tool started
     DeviceStatus status;
     HardwareSettings hardware; // as the device last sent it

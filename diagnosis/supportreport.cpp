@@ -83,6 +83,7 @@ QJsonObject deviceSection(const DiagnosisSnapshot &snapshot)
     const DeviceIdentity &identity = snapshot.identity;
     return QJsonObject{
         {"connected", snapshot.connected},
+        {"openedButNotAnswering", snapshot.notAnswering},
         {"usbId", formatDeviceIds(identity.ids.vendorId, identity.ids.productId)},
         {"vendorId", identity.ids.vendorId},
         {"productId", identity.ids.productId},

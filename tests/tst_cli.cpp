@@ -61,6 +61,7 @@ private slots:
     void analogExportAndImport();
     void verbosity();
     void diagnoseEstopAndEncoderFault();
+    void diagnoseSilentWheelBase();
     void supportReport();
     void noPartialListingWhenTheDeviceGoesAway_data();
     void noPartialListingWhenTheDeviceGoesAway();
@@ -294,6 +295,33 @@ void CliTest::verbosity()
         QString("Event log verbosity: 2 (FFB effect value data (warning: fills log very fast))\n"));
     QCOMPARE(sim.wheelBase.firmware.eventLogVerbosity, uint8_t(2));
     QCOMPARE(runInProcess({"verbosity", "3"}).exitCode, 2);
+}
+
+// One that opens but does not answer: the finding says so, with its advice,
+// and a support report can still be written.
+void CliTest::diagnoseSilentWheelBase()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.setAnswering(false);
+    CliRun run = runInProcess({"diagnose"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("1 problem\n\nProblem: The wheel base is connected but not "
+                                "answering\n"),
+             qPrintable(run.out));
+    QVERIFY(run.out.contains("Turn the wheel base off and on again."));
+    QVERIFY(run.out.contains("From the command line: quorvane-cli report FILE"));
+    QVERIFY(!run.out.contains("USB cable"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.json");
+    run = runInProcess({"report", path});
+    QCOMPARE(run.exitCode, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(report["device"].toObject()["openedButNotAnswering"].toBool(), true);
+    QCOMPARE(report["findings"].toArray()[0].toObject()["key"].toString(),
+             QString("not-answering"));
 }
 
 void CliTest::diagnoseEstopAndEncoderFault()

@@ -121,6 +121,13 @@ void DiagnosisTest::rules_data()
         "not-connected", +[](DiagnosisSnapshot &s) { s.connected = false; },
         +[](DiagnosisSnapshot &s) { s.connected = true; });
     row(
+        "not-answering",
+        +[](DiagnosisSnapshot &s) {
+            s.connected = false;
+            s.notAnswering = true;
+        },
+        +[](DiagnosisSnapshot &s) { s.connected = false; });
+    row(
         "estop-pressed", +[](DiagnosisSnapshot &s) { s.status.statusFlags = kStatusEstopPressed; },
         +[](DiagnosisSnapshot &s) {
             s.status.statusFlags = uint16_t(~kStatusEstopPressed & ~kStatusDriveFault);

@@ -87,6 +87,7 @@ private slots:
     void savesTheSupportReport();
     void savesTheReportWithoutAnEventLogItCannotRead();
     void worksWithoutTheWheelBase();
+    void silentWheelBaseIsNotCalledUnplugged();
     void explainsEverythingTheDemoCanSet();
     void offersTheReportInTheDocumentsFolder();
 
@@ -356,6 +357,25 @@ void DiagnosisDialogTest::worksWithoutTheWheelBase()
     QCOMPARE(report["device"].toObject()["connected"].toBool(true), false);
     QCOMPARE(report["findings"].toArray()[0].toObject()["key"].toString(),
              QString("not-connected"));
+}
+
+void DiagnosisDialogTest::silentWheelBaseIsNotCalledUnplugged()
+{
+    WindowFixture f;
+    f.startUp();
+    f.sim.wheelBase.setAnswering(false);
+    f.passes(2);
+    DiagnosisDialog *dialog = openDiagnosis(f, "not-answering");
+    QVERIFY(dialog);
+    QCOMPARE(keys(dialog).value(0), QString("not-answering"));
+    QVERIFY(!keys(dialog).contains("not-connected"));
+    QVERIFY(dialog->shownFindings()[0].advice.startsWith("Turn the wheel base off and on again."));
+
+    // Unplugged, it is a disconnection again from the next pass on.
+    f.sim.wheelBase.unplug();
+    f.passes(1);
+    dialog->findChild<QPushButton *>("checkAgainButton")->click();
+    QCOMPARE(keys(dialog).value(0), QString("not-connected"));
 }
 
 // The demo's control window plays the hardware: whatever a person sets there

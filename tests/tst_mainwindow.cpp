@@ -49,7 +49,7 @@ private slots:
     void faultsAndEffects();
     void unplugAndReplug();
     void foundButNoPermission();
-    void silentDeviceShowsDisconnected();
+    void silentDeviceIsToldFromAnUnpluggedOne();
     void noStatusRequestWhileFlashBusy();
     void wheelAngle_data();
     void wheelAngle();
@@ -208,7 +208,9 @@ void MainWindowTest::foundButNoPermission()
 
 // A device that still opens but stops answering is as gone as an unplugged
 // one: the window must not go on showing it operational.
-void MainWindowTest::silentDeviceShowsDisconnected()
+// A wheel base that opens but does not answer shows the disconnected
+// display, but says what it is: unplugging it would not help.
+void MainWindowTest::silentDeviceIsToldFromAnUnpluggedOne()
 {
     WindowFixture f;
     f.startUp();
@@ -218,7 +220,9 @@ void MainWindowTest::silentDeviceShowsDisconnected()
     for (int pass = 0; pass < 4; ++pass) {
         f.passes(1);
         QVERIFY(!connected);
-        QCOMPARE(f.labelText("operationalLabel"), QString("Disconnected"));
+        QCOMPARE(f.labelText("operationalLabel"),
+                 QString("Wheel base connected but not answering: turn it off and on again. If "
+                         "this keeps happening, save a support report (Diagnose)."));
         QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
         QCOMPARE(f.labelText("estopLabel"), QString("Unknown"));
         QCOMPARE(f.labelText("WheelDegreesLabel"), QString("???.?? °"));
@@ -227,6 +231,13 @@ void MainWindowTest::silentDeviceShowsDisconnected()
         QVERIFY(f.find<QPushButton>("fwupdatepushButton")->isEnabled());
         QVERIFY(!f.timer("wheelTimer")->isActive());
     }
+
+    // Pulled out meanwhile: that is a disconnection.
+    f.sim.wheelBase.unplug();
+    f.passes(1);
+    QCOMPARE(f.labelText("operationalLabel"), QString("Disconnected"));
+    f.sim.wheelBase.replug();
+    f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
 
     f.sim.wheelBase.setAnswering(true);
     f.sim.wheelBase.clearReceivedReports();
