@@ -1,14 +1,19 @@
 #include "commands.h"
 #include "eventlogwindow.h"
+#include "toolpaths.h"
 #include "toonewfirmwareprompt.h"
 #include "windowfixture.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -58,6 +63,7 @@ private slots:
     void tooNewFirmwareClosesTheWindow();
     void oddDeviceValuesDoNotBreakTheWindow();
     void eventLogWindowAndVerbosity();
+    void eventLogWindowKeysAndSaving();
 };
 
 void MainWindowTest::startsWithoutDevice()
@@ -383,7 +389,7 @@ void MainWindowTest::eventLogWindowAndVerbosity()
     whenShown<EventLogWindow>([&](EventLogWindow *window) {
         shown << window->windowTitle()
               << window->findChild<QPlainTextEdit *>()->toPlainText().split('\n');
-        window->accept();
+        window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
     });
     f.sim.wheelBase.clearReceivedReports();
     f.find<QPushButton>("downloadeventlogpushButton")->click();
@@ -401,6 +407,63 @@ void MainWindowTest::eventLogWindowAndVerbosity()
     reloadAllRequested = true;
     f.passes(1);
     QCOMPARE(f.find<QComboBox>("selectverbositycomboBox")->currentIndex(), 1);
+}
+
+void MainWindowTest::eventLogWindowKeysAndSaving()
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QString("Command: Request hardware settings : %1").arg(i);
+    EventLogWindow window(lines);
+    window.show();
+    auto *text = window.findChild<QPlainTextEdit *>("eventlogtextEdit");
+    // The entries at the top and at the bottom of the text area.
+    const auto topEntry = [&] { return text->cursorForPosition(QPoint(4, 4)).blockNumber(); };
+    const auto bottomEntry = [&] {
+        return text->cursorForPosition(QPoint(4, text->viewport()->height() - 4)).blockNumber();
+    };
+    QCOMPARE(bottomEntry(), 299); // the newest
+    QVERIFY(topEntry() > 0);
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(topEntry(), 0);
+    QVERIFY(bottomEntry() < 299);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(bottomEntry(), 299);
+    QTest::keyClicks(text, "x");
+    QCOMPARE(text->toPlainText(), lines.join('\n'));
+    snapshot(&window, "eventlogwindow");
+
+    // Saved one entry a line; a folder that is not there is said, not ignored.
+    QTemporaryDir dir;
+    QVERIFY(window.saveTo(dir.filePath("log.txt")));
+    QFile saved(dir.filePath("log.txt"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), lines.join('\n') + '\n');
+    const QString missing = dir.filePath("gone/log.txt");
+    QString warning;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        warning = box->text();
+        box->accept();
+    });
+    QVERIFY(!window.saveTo(missing));
+    QVERIFY2(warning.startsWith("The event log was not saved: could not write " + missing),
+             qPrintable(warning));
+
+    // "Save as text..." offers the documents folder; cancelled, nothing is written.
+    QString offered;
+    whenShown<QFileDialog>([&](QFileDialog *fileDialog) {
+        offered = fileDialog->selectedFiles().value(0);
+        fileDialog->reject();
+    });
+    auto *save = window.findChild<QPushButton *>("saveeventlogpushButton");
+    QCOMPARE(save->text(), QString("Save as text..."));
+    save->click();
+    QCOMPARE(QFileInfo(offered).absolutePath(), documentsDir());
+    QVERIFY2(QFileInfo(offered).fileName().startsWith("quorvane-event-log-"), qPrintable(offered));
+    QCOMPARE(QDir(documentsDir()).entryList(QDir::Files), QStringList());
+
+    window.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
+    QVERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)
