@@ -1,3 +1,4 @@
+#include "accessfix.h"
 #include "commands.h"
 #include "eventlogwindow.h"
 #include "toolpaths.h"
@@ -54,6 +55,8 @@ private slots:
     void faultsAndEffects();
     void unplugAndReplug();
     void foundButNoPermission();
+    void allowAccess_data();
+    void allowAccess();
     void silentDeviceShowsDisconnected();
     void noStatusRequestWhileFlashBusy();
     void wheelAngle_data();
@@ -210,6 +213,122 @@ void MainWindowTest::foundButNoPermission()
     QVERIFY(second.findChild<QLabel *>("operationalLabel")
                 ->text()
                 .startsWith("Wheel base found but it cannot be opened"));
+}
+
+void MainWindowTest::allowAccess_data()
+{
+    // What the stand-in for pkexec does: its exit code (none: there is no
+    // pkexec) and what it says on its error output.
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("why"); // the start of the message; none: it connects
+    QTest::newRow("authorised") << 0 << ""
+                                << "";
+    QTest::newRow("dialog dismissed")
+        << 126 << "Error executing command as another user: Request dismissed"
+        << "The authorisation was cancelled. (Error executing command as another user: Request "
+           "dismissed)";
+    QTest::newRow("not authorised")
+        << 127 << "Error executing command as another user: Not authorized"
+        << "The authorisation was refused, or no authorisation dialog could be shown.";
+    QTest::newRow("copy failed") << 1 << "cp: cannot create regular file: Read-only file system"
+                                 << "Installing the udev rule failed. (cp: cannot create regular "
+                                    "file: Read-only file system)";
+    QTest::newRow("no pkexec") << -1 << ""
+                               << "pkexec, which asks for the administrator's password, is not "
+                                  "installed.";
+}
+
+// "Allow access..." where the wheel base is found but cannot be opened: the
+// shipped rule goes in through pkexec and the window reconnects; where that
+// cannot be done, the two commands to run instead are shown.
+void MainWindowTest::allowAccess()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(QString, why);
+
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    if (exitCode >= 0) {
+        QFile pkexec(bin.filePath("pkexec"));
+        QVERIFY(pkexec.open(QIODevice::WriteOnly));
+        pkexec.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\necho '%2' >&2\nexit %3\n")
+                         .arg(bin.filePath("arguments"), said)
+                         .arg(exitCode)
+                         .toUtf8());
+        pkexec.close();
+        QVERIFY(pkexec.setPermissions(pkexec.permissions() | QFile::ExeOwner));
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    } else {
+        qputenv("PATH", QFile::encodeName(bin.path()));
+    }
+
+    WindowFixture f;
+    f.startUp();
+    auto *allow = f.find<QPushButton>("allowaccesspushButton");
+    QVERIFY(allow->isHidden());
+    f.sim.wheelBase.setAccessDenied(true);
+    f.sim.wheelBase.unplug();
+    f.passes(1);
+    QVERIFY(allow->isHidden()); // not there at all is no matter of permission
+    f.sim.wheelBase.replug();
+    f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
+    f.passes(1);
+    QVERIFY(!allow->isHidden());
+    QCOMPARE(allow->text(), QString("Allow access..."));
+    snapshot(f.window.get(), "allowaccess-offered");
+
+    // The rule takes effect as udev reloads it; the button's own pass connects.
+    if (why.isEmpty())
+        f.sim.wheelBase.setAccessDenied(false);
+    QStringList messages;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<AccessCommandsDialog *>(widget); box && box->isVisible()) {
+                snapshot(box, QString("allowaccess-%1").arg(QTest::currentDataTag()));
+                messages << box->findChild<QLabel *>("accessreasonlabel")->text() + '\n' +
+                                box->findChild<QPlainTextEdit *>("accesscommandstextEdit")
+                                    ->toPlainText();
+                box->reject();
+            }
+        }
+    });
+    answer.start(20);
+    allow->click();
+    QTRY_VERIFY_WITH_TIMEOUT(allow->isEnabled() && (connected || !messages.isEmpty()), 20000);
+
+    const QString rule = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                         "/../share/quorvane-config/60-quorvane-config.rules");
+    QVERIFY(QFileInfo(rule).isFile());
+    QFile arguments(bin.filePath("arguments"));
+    if (exitCode >= 0) {
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(arguments.readAll()).split('\n', Qt::SkipEmptyParts),
+                 QStringList({"/bin/sh", "-c",
+                              "cp -- \"$1\" /etc/udev/rules.d/60-quorvane-config.rules && udevadm "
+                              "control --reload-rules && udevadm trigger --subsystem-match=hidraw "
+                              "--action=change",
+                              "sh", rule}));
+    }
+    if (why.isEmpty()) {
+        QCOMPARE(messages, QStringList());
+        QVERIFY(connected);
+        QVERIFY(mainAreasEnabled(f));
+        QVERIFY(allow->isHidden());
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith(why), qPrintable(messages[0]));
+    QVERIFY2(messages[0].endsWith("\nsudo cp " + rule +
+                                  " /etc/udev/rules.d/60-quorvane-config.rules\n"
+                                  "sudo udevadm control --reload-rules && sudo udevadm trigger "
+                                  "--subsystem-match=hidraw --action=change"),
+             qPrintable(messages[0]));
+    QVERIFY(!connected);
+    QVERIFY(!allow->isHidden());
 }
 
 // A device that still opens but stops answering is as gone as an unplugged
