@@ -65,6 +65,7 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     ui->operationalLabel->setText(disconnectedLine(lastOpenFailure()).text);
     ui->operationalLabel->setStyleSheet(labelStyleSheet(LabelColour::Red));
     ui->operationalLabel->setWordWrap(true);
+    ui->allowaccesspushButton->setVisible(lastOpenFailure() == OpenFailure::NoAccess);
     ui->estopLabel->setText(QStringLiteral("Unknown"));
     // The status texts wrap; the window grows rather than cut their lines.
     new WrapHeightKeeper(ui->statusgroupBox);

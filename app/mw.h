@@ -77,6 +77,7 @@ private slots:
     void on_configureanalogspushbutton_clicked(); // analog/openanalogdialog.cpp
     void on_diagnosepushButton_clicked(); // diagnosis/diagnosisdialog.cpp
     void on_fwupdatepushButton_clicked(); // firmwareupdate.cpp
+    void on_allowaccesspushButton_clicked(); // accessfix.cpp
 
     // Setting controls (settingcontrols.cpp)
     void on_SteeringAngleSpinBox_editingFinished();

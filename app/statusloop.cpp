@@ -115,6 +115,7 @@ void MW::showStopPrompt(QDialog *prompt)
 // green here: every pass would repaint it twice.
 void MW::showConnectedStatus()
 {
+    ui->allowaccesspushButton->hide();
     if (driveUsbConfigShown())
         quiet::setEnabled(ui->advancedActionsGroupBox, true);
     else
@@ -293,6 +294,7 @@ void MW::disconnectedPass()
             setCalibratedAnalogMode();
             sendPendingMotorWizardAbort();
             setMainAreasEnabled(true);
+            ui->allowaccesspushButton->hide();
             showActiveProfileName();
             return;
         }
@@ -307,6 +309,7 @@ void MW::showDisconnected()
 {
     setMainAreasEnabled(false);
     setLabel(ui->operationalLabel, disconnectedLine(lastOpenFailure()));
+    ui->allowaccesspushButton->setVisible(lastOpenFailure() == OpenFailure::NoAccess);
     setLabel(ui->estopLabel, {QStringLiteral("Unknown"), LabelColour::Orange});
     setLabel(ui->WheelDegreesLabel, {QStringLiteral("???.?? °"), LabelColour::Red});
     setWheelPositionEnabled(false);

@@ -1,7 +1,5 @@
 #include "accesstexts.h"
 
-const char *const kUdevRuleName = "60-quorvane-config.rules";
-
 StatusText disconnectedLine(OpenFailure failure)
 {
     if (failure == OpenFailure::NotAnswering)
@@ -11,8 +9,8 @@ StatusText disconnectedLine(OpenFailure failure)
                 LabelColour::Red};
     if (failure != OpenFailure::NoAccess)
         return {QStringLiteral("Disconnected"), LabelColour::Red};
-    return {QStringLiteral("Wheel base found but it cannot be opened (no permission): install the "
-                           "udev rule %1, then unplug it and plug it in again.")
+    return {QStringLiteral("Wheel base found but it cannot be opened (no permission): \"Allow "
+                           "access...\" installs the udev rule %1.")
                 .arg(QLatin1String(kUdevRuleName)),
             LabelColour::Red};
 }
@@ -22,11 +20,21 @@ QString openFailureMessage(OpenFailure failure, const QString &deviceId)
     if (failure != OpenFailure::NoAccess)
         return QStringLiteral("quorvane-cli: no wheel base found (looked for USB id %1)\n")
             .arg(deviceId);
-    return QStringLiteral(
-               "quorvane-cli: a wheel base was found (USB id %1) but cannot be opened: this user "
-               "has no permission to use it.\n"
-               "Install the udev rule %2 that comes with the tool (the package and cmake "
-               "--install put it in place; from the source tree: sudo cp packaging/%2 "
-               "/etc/udev/rules.d/), then unplug the wheel base and plug it in again.\n")
-        .arg(deviceId, QLatin1String(kUdevRuleName));
+    const QString found =
+        QStringLiteral("quorvane-cli: a wheel base was found (USB id %1) but cannot be opened: "
+                       "this user has no permission to use it.\n")
+            .arg(deviceId);
+    const QString rule = shippedUdevRule();
+    if (rule.isEmpty())
+        return found + QStringLiteral("Install the udev rule %1 that comes with the tool (the "
+                                      "package and cmake --install put it in place; from the "
+                                      "source tree: sudo cp packaging/%1 /etc/udev/rules.d/), "
+                                      "then unplug the wheel base and plug it in again.\n")
+                           .arg(QLatin1String(kUdevRuleName));
+    QString message =
+        found +
+        QStringLiteral("To allow access, install the udev rule that comes with the tool:\n");
+    for (const QString &command : udevRuleCommands(rule))
+        message += QStringLiteral("  ") + command + QLatin1Char('\n');
+    return message;
 }

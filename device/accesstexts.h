@@ -2,6 +2,7 @@
 
 #include "devicelink.h"
 #include "statustexts.h"
+#include "udevrule.h"
 
 #include <QString>
 
@@ -9,11 +10,9 @@
 // quorvane-cli say the same thing. A wheel base that is plugged in but cannot
 // be opened must not look like no wheel base at all.
 
-// The udev rule that gives the logged-in user the wheel base's hidraw nodes.
-extern const char *const kUdevRuleName;
-
 // The window's operating-mode line after a failed open.
 StatusText disconnectedLine(OpenFailure failure);
 
-// quorvane-cli's message after a failed open, with the USB id it looked for.
+// quorvane-cli's message after a failed open, with the USB id it looked for
+// and, without permission, the commands that install the shipped udev rule.
 QString openFailureMessage(OpenFailure failure, const QString &deviceId);

@@ -20,7 +20,13 @@ QStringList programChoices(const QStringList &processNames)
             choices << trimmed;
         }
     }
-    std::sort(choices.begin(), choices.end(), [](const QString &a, const QString &b) {
+    // Games under Wine or Proton run as Windows programs: those come first.
+    const auto windowsProgram = [](const QString &name) {
+        return name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
+    };
+    std::sort(choices.begin(), choices.end(), [&](const QString &a, const QString &b) {
+        if (windowsProgram(a) != windowsProgram(b))
+            return windowsProgram(a);
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     return choices;

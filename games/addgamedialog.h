@@ -15,7 +15,7 @@ class addgamedialog : public QDialog
     Q_OBJECT
 
 public:
-    // `programs`: the running programs' names; `profiles`: the device's
+    // `programs`: the user's running programs' names; `profiles`: the device's
     // profile names, `activeProfile` chosen first.
     addgamedialog(const QStringList &programs, const QStringList &profiles, int activeProfile,
                   QWidget *parent = nullptr);
@@ -35,5 +35,6 @@ private:
     Ui::addgamedialog *ui;
 };
 
-// The names worth offering: programs only, each once whatever its case, sorted.
+// The names worth offering: programs only, each once whatever its case,
+// Windows programs (.exe) first, each group sorted.
 QStringList programChoices(const QStringList &processNames);

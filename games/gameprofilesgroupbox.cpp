@@ -142,7 +142,7 @@ void gameprofilesgroupbox::showStatus()
 
 void gameprofilesgroupbox::on_addgamepushButton_clicked()
 {
-    addgamedialog dialog(processList().executableNames(), selector.profileNames(),
+    addgamedialog dialog(processList().programNames(), selector.profileNames(),
                          selector.activeProfile(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -22,3 +22,9 @@ QStringList PretendProcessList::executableNames()
     QStringList names = underlying ? underlying->executableNames() : QStringList();
     return names + pretend;
 }
+
+QStringList PretendProcessList::programNames()
+{
+    QStringList names = underlying ? underlying->programNames() : QStringList();
+    return names + pretend;
+}

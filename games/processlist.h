@@ -11,6 +11,10 @@ public:
     virtual ~ProcessList() = default;
     // One name per process, in no particular order; names repeat.
     virtual QStringList executableNames() = 0;
+    // The names of this user's own programs, those started from an executable
+    // file: what "Add game..." offers. A list that cannot tell whose a process
+    // is offers them all.
+    virtual QStringList programNames() { return executableNames(); }
 };
 
 // The operating system's list: /proc on Linux, the Tool Help snapshot on Windows.
@@ -31,6 +35,7 @@ public:
     void setPretendNames(const QStringList &names) { pretend = names; }
     const QStringList &pretendNames() const { return pretend; }
     QStringList executableNames() override;
+    QStringList programNames() override;
 
 private:
     ProcessList *underlying;

@@ -43,6 +43,19 @@ bool isProcessId(const char *name)
     }
     return true;
 }
+
+// The real user id on the Uid line of /proc/PID/status; -1 without one.
+long long procRealUserId(const QByteArray &status)
+{
+    for (const QByteArray &line : status.split('\n')) {
+        if (!line.startsWith("Uid:"))
+            continue;
+        bool ok = false;
+        const long long id = line.mid(4).simplified().split(' ').value(0).toLongLong(&ok);
+        return ok && id >= 0 ? id : -1;
+    }
+    return -1;
+}
 } // namespace
 
 QString procExecutableName(const QByteArray &comm, const QByteArray &exePath,
@@ -64,6 +77,16 @@ QString procExecutableName(const QByteArray &comm, const QByteArray &exePath,
 
 QStringList ProcProcessList::executableNames()
 {
+    return names(false);
+}
+
+QStringList ProcProcessList::programNames()
+{
+    return names(true);
+}
+
+QStringList ProcProcessList::names(bool ownProgramsOnly)
+{
     QStringList names;
     const QByteArray rootPath = root.toLocal8Bit();
     DIR *dir = ::opendir(rootPath.constData());
@@ -77,9 +100,19 @@ QStringList ProcProcessList::executableNames()
         if (comm.isEmpty())
             continue; // gone meanwhile
         QByteArray exePath, firstArgument;
-        // Only a name that may be cut costs the two extra reads.
-        if (comm.size() - (comm.endsWith('\n') ? 1 : 0) >= kProcNameLimit) {
+        if (ownProgramsOnly) {
+            // Kernel threads have no executable, and other users' programs
+            // are not this user's games.
+            if (procRealUserId(readFileStart(process + "status")) != owner)
+                continue;
             exePath = readLinkTarget(process + "exe");
+            if (exePath.isEmpty())
+                continue;
+        }
+        // Only a name that may be cut costs the extra reads.
+        if (comm.size() - (comm.endsWith('\n') ? 1 : 0) >= kProcNameLimit) {
+            if (exePath.isEmpty())
+                exePath = readLinkTarget(process + "exe");
             const QByteArray commandLine = readFileStart(process + "cmdline");
             firstArgument = commandLine.left(commandLine.indexOf('\0'));
         }

@@ -4,16 +4,25 @@
 
 #include <QByteArray>
 #include <QString>
+#include <unistd.h>
 
 // The process list of Linux, read from /proc (or a folder laid out like it).
 class ProcProcessList : public ProcessList
 {
 public:
-    explicit ProcProcessList(QString root = QStringLiteral("/proc")) : root(std::move(root)) {}
+    // `owner`: the user whose programs programNames() lists.
+    explicit ProcProcessList(QString root = QStringLiteral("/proc"), uid_t owner = ::getuid())
+        : root(std::move(root)), owner(owner)
+    {
+    }
     QStringList executableNames() override;
+    QStringList programNames() override;
 
 private:
+    QStringList names(bool ownProgramsOnly);
+
     QString root;
+    uid_t owner;
 };
 
 // Linux keeps at most this many bytes of a process name (/proc/PID/comm).

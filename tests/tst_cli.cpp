@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "simfixture.h"
+#include "udevrule.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,6 +54,8 @@ private slots:
     void statusAsJson();
     void noDevice();
     void foundButNoPermission();
+    void udevCommandsKeepThePathWhole_data();
+    void udevCommandsKeepThePathWhole();
     void deviceLostDuringTheRequest();
     void profiles();
     void profileDetailAndSelect();
@@ -144,15 +147,46 @@ void CliTest::foundButNoPermission()
     const CliRun run = runInProcess({"status"});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
+    // The commands install the copy of the rule shipped with the tool.
+    const QString rule = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                         "/../share/quorvane-config/60-quorvane-config.rules");
+    QVERIFY(QFileInfo(rule).isFile());
     QCOMPARE(
         run.err,
         QString("quorvane-cli: a wheel base was found (USB id 1209:5171) but cannot be opened: "
                 "this user has no permission to use it.\n"
-                "Install the udev rule 60-quorvane-config.rules that comes with the tool (the "
-                "package and cmake --install put it in place; from the source tree: sudo cp "
-                "packaging/60-quorvane-config.rules /etc/udev/rules.d/), then unplug the "
-                "wheel base and plug it in again.\n"));
+                "To allow access, install the udev rule that comes with the tool:\n"
+                "  sudo cp %1 /etc/udev/rules.d/60-quorvane-config.rules\n"
+                "  sudo udevadm control --reload-rules && sudo udevadm trigger "
+                "--subsystem-match=hidraw --action=change\n")
+            .arg(rule));
     QVERIFY(sim.wheelBase.receivedReports().empty());
+}
+
+void CliTest::udevCommandsKeepThePathWhole_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("plain") << "/usr/share/quorvane-config/60-quorvane-config.rules"
+                           << "/usr/share/quorvane-config/60-quorvane-config.rules";
+    QTest::newRow("blank") << "/home/ann/my build/share/60-quorvane-config.rules"
+                           << "'/home/ann/my build/share/60-quorvane-config.rules'";
+    QTest::newRow("quote, dollar, semicolon")
+        << "/home/o'neil/$(reboot);x/60-quorvane-config.rules"
+        << "'/home/o'\\''neil/$(reboot);x/60-quorvane-config.rules'";
+}
+
+// The commands shown to be pasted into a terminal copy exactly that file.
+void CliTest::udevCommandsKeepThePathWhole()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, word);
+    const QString copy = udevRuleCommands(rule).value(0);
+    QCOMPARE(copy, "sudo cp " + word + " /etc/udev/rules.d/60-quorvane-config.rules");
+    QProcess shell;
+    shell.start("/bin/sh", {"-c", "printf %s " + word});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), rule);
 }
 
 void CliTest::deviceLostDuringTheRequest()

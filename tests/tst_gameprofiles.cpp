@@ -76,6 +76,8 @@ private slots:
     void waitsForTheDevice();
     void waitsForModalDialogs_data();
     void waitsForModalDialogs();
+    void programChoices_data();
+    void programChoices();
     void addAndRemoveGames();
     void addGameWithoutTheDevice();
     void switchingOff();
@@ -206,6 +208,29 @@ void GameProfilesTest::waitsForModalDialogs()
     QCOMPARE(f.sim.wheelBase.settings.working.profiles.size(), size_t(4));
 }
 
+void GameProfilesTest::programChoices_data()
+{
+    QTest::addColumn<QStringList>("processes");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("Windows programs first, each group by name")
+        << QStringList({"steam", "zGame.exe", "Xorg", "acgame.EXE", "bash", "Wineserver"})
+        << QStringList({"acgame.EXE", "zGame.exe", "bash", "steam", "Wineserver", "Xorg"});
+    QTest::newRow("each once, whatever its case")
+        << QStringList({"acgame.exe", "bash", "ACGAME.EXE", "Bash", "acgame.exe"})
+        << QStringList({"acgame.exe", "bash"});
+    QTest::newRow("no thread names, no blanks")
+        << QStringList({"kworker/0:1-eve", " ", "", " bash "}) << QStringList({"bash"});
+    QTest::newRow("a name that only ends in exe")
+        << QStringList({"gameexe", "game.exe"}) << QStringList({"game.exe", "gameexe"});
+}
+
+void GameProfilesTest::programChoices()
+{
+    QFETCH(QStringList, processes);
+    QFETCH(QStringList, offered);
+    QCOMPARE(::programChoices(processes), offered);
+}
+
 void GameProfilesTest::addAndRemoveGames()
 {
     GameWindow f;
@@ -221,15 +246,15 @@ void GameProfilesTest::addAndRemoveGames()
             offered << list->item(row)->text();
         auto *name = dialog->findChild<QLineEdit *>("gamenamelineEdit");
         name->setText("dirt");
-        QCOMPARE(list->item(0)->isHidden(), true); // bash
+        QCOMPARE(list->item(1)->isHidden(), true); // bash
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(1)).center());
+                          list->visualItemRect(list->item(0)).center());
         dialog->findChild<QComboBox *>("gameprofilecomboBox")->setCurrentText("Drift");
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     f.find<QPushButton>("addgamepushButton")->click();
 
-    QCOMPARE(offered, QStringList({"bash", "DirtRally2.exe", "Xorg"}));
+    QCOMPARE(offered, QStringList({"DirtRally2.exe", "bash", "Xorg"}));
     QCOMPARE(loadGameRules(gameRulesPath()).rules,
              QVector<GameRule>({{"DirtRally2.exe", "Drift"}}));
     QCOMPARE(f.table()->rowCount(), 1);

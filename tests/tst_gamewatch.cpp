@@ -131,6 +131,8 @@ private slots:
     void cutProcessNames_data();
     void cutProcessNames();
     void procTree();
+    void ownProgramsInProcTree_data();
+    void ownProgramsInProcTree();
     void rulesFileWithBadEntries();
     void rulesFileKeepsTheOtherProgramsEdits();
     void unwritableRulesFile();
@@ -218,35 +220,86 @@ void GameWatchTest::cutProcessNames()
     QCOMPARE(procExecutableName(comm, exe, argv0), name);
 }
 
+namespace {
+// A folder laid out like /proc: kernel threads (no executable), root's and
+// two users' programs, a program under Wine, and entries that are no process.
+struct FakeProc
+{
+    QTemporaryDir dir;
+
+    FakeProc()
+    {
+        add("1", "systemd\n", "/usr/lib/systemd/systemd", QByteArray("/sbin/init\0splash\0", 18),
+            0);
+        add("2", "kthreadd\n", {}, {}, 0);
+        add("31", "kworker/0:1-eve\n", {}, {}, 0);
+        add("4242", "AssettoCorsa.ex\n", "/usr/bin/wine64-preloader",
+            QByteArray("Z:\\AC\\AssettoCorsa.exe\0-dx11\0", 29), 1000);
+        add("77", "F1_23_track_day\n", "/opt/f1/F1_23_track_day_x64", {}, 1000);
+        add("80", "bash\n", "/usr/bin/bash", {}, 1001);
+        add("81", "ended_game\n", {}, {}, 1000);            // a zombie has no executable either
+        add("82", "unknown\n", "/usr/bin/unknown", {}, -1); // whose it is cannot be read
+        QDir(dir.path()).mkpath("self");                    // not a process number
+        QDir(dir.path()).mkpath("999");                     // ended while the list was read
+    }
+
+    void add(const char *pid, const QByteArray &comm, const QByteArray &exe,
+             const QByteArray &cmdline, int uid)
+    {
+        QDir(dir.path()).mkpath(pid);
+        const QString process = dir.filePath(QString(pid)) + '/';
+        const auto write = [&](const char *name, const QByteArray &bytes) {
+            QFile file(process + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write("comm", comm);
+        write("cmdline", cmdline);
+        if (uid >= 0)
+            write("status", QStringLiteral("Name:\t%1\nUmask:\t0022\nUid:\t%2\t%2\t%2\t%2\n"
+                                           "Gid:\t100\t100\t100\t100\n")
+                                .arg(QString(comm.trimmed()))
+                                .arg(uid)
+                                .toUtf8());
+        if (!exe.isEmpty())
+            QVERIFY(QFile::link(exe, process + "exe"));
+    }
+};
+} // namespace
+
 void GameWatchTest::procTree()
 {
-    QTemporaryDir proc;
-    const auto addProcess = [&](const char *pid, const QByteArray &comm, const QByteArray &exe,
-                                const QByteArray &cmdline) {
-        QVERIFY(QDir(proc.path()).mkpath(pid));
-        QFile file(proc.filePath(QString(pid) + "/comm"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(comm);
-        file.close();
-        QFile args(proc.filePath(QString(pid) + "/cmdline"));
-        QVERIFY(args.open(QIODevice::WriteOnly));
-        args.write(cmdline);
-        if (!exe.isEmpty())
-            QVERIFY(QFile::link(exe, proc.filePath(QString(pid) + "/exe")));
-    };
-    addProcess("1", "systemd\n", {}, QByteArray("/sbin/init\0splash\0", 18));
-    addProcess("4242", "AssettoCorsa.ex\n", "/usr/bin/wine64-preloader",
-               QByteArray("Z:\\AC\\AssettoCorsa.exe\0-dx11\0", 29));
-    addProcess("77", "F1_23_track_day\n", "/opt/f1/F1_23_track_day_x64", {});
-    QVERIFY(QDir(proc.path()).mkpath("self")); // not a process number
-    QVERIFY(QDir(proc.path()).mkpath("999"));  // ended while the list was read
-
-    QStringList names = ProcProcessList(proc.path()).executableNames();
+    // The watcher sees every process by name.
+    FakeProc proc;
+    QStringList names = ProcProcessList(proc.dir.path()).executableNames();
     names.sort();
-    QCOMPARE(names, QStringList({"AssettoCorsa.exe", "F1_23_track_day_x64", "systemd"}));
+    QCOMPARE(names, QStringList({"AssettoCorsa.exe", "F1_23_track_day_x64", "bash", "ended_game",
+                                 "kthreadd", "kworker/0:1-eve", "systemd", "unknown"}));
 
-    // And the machine's own list holds this test.
+    // And the machine's own lists hold this test.
     QVERIFY(ProcProcessList().executableNames().contains("tst_gamewatch"));
+    QVERIFY(ProcProcessList().programNames().contains("tst_gamewatch"));
+}
+
+void GameWatchTest::ownProgramsInProcTree_data()
+{
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<QStringList>("programs");
+    QTest::newRow("user") << 1000u << QStringList({"AssettoCorsa.exe", "F1_23_track_day_x64"});
+    QTest::newRow("another user") << 1001u << QStringList({"bash"});
+    // Kernel threads are root's too: they have no executable.
+    QTest::newRow("root") << 0u << QStringList({"systemd"});
+    QTest::newRow("nobody's") << 4242u << QStringList();
+}
+
+void GameWatchTest::ownProgramsInProcTree()
+{
+    QFETCH(uint, owner);
+    QFETCH(QStringList, programs);
+    FakeProc proc;
+    QStringList names = ProcProcessList(proc.dir.path(), owner).programNames();
+    names.sort();
+    QCOMPARE(names, programs);
 }
 
 void GameWatchTest::rulesFileWithBadEntries()

@@ -108,6 +108,8 @@ void InstallTest::udevRuleCoversBothModes()
 {
     const QString rules = readText(at("lib/udev/rules.d/60-quorvane-config.rules"));
     QVERIFY(!rules.isEmpty());
+    // The copy "Allow access..." installs where udev reads an administrator's rules.
+    QCOMPARE(readText(at("share/quorvane-config/60-quorvane-config.rules")), rules);
     // The ids the tool opens by default, operating mode and boot loader.
     const DeviceIds ids;
     for (uint16_t product : {ids.productId, ids.updateModeProductId()}) {

@@ -1,14 +1,20 @@
+#include "accessfix.h"
 #include "commands.h"
 #include "eventlogwindow.h"
+#include "toolpaths.h"
 #include "toonewfirmwareprompt.h"
 #include "windowfixture.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -49,6 +55,8 @@ private slots:
     void faultsAndEffects();
     void unplugAndReplug();
     void foundButNoPermission();
+    void allowAccess_data();
+    void allowAccess();
     void silentDeviceIsToldFromAnUnpluggedOne();
     void noStatusRequestWhileFlashBusy();
     void wheelAngle_data();
@@ -58,6 +66,7 @@ private slots:
     void tooNewFirmwareClosesTheWindow();
     void oddDeviceValuesDoNotBreakTheWindow();
     void eventLogWindowAndVerbosity();
+    void eventLogWindowKeysAndSaving();
 };
 
 void MainWindowTest::startsWithoutDevice()
@@ -187,8 +196,8 @@ void MainWindowTest::foundButNoPermission()
     QVERIFY(!connected);
     QVERIFY(mainAreasDisabled(f));
     QCOMPARE(f.labelText("operationalLabel"),
-             QString("Wheel base found but it cannot be opened (no permission): install the udev "
-                     "rule 60-quorvane-config.rules, then unplug it and plug it in again."));
+             QString("Wheel base found but it cannot be opened (no permission): \"Allow "
+                     "access...\" installs the udev rule 60-quorvane-config.rules."));
     QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
 
     // The rule in place and the wheel base replugged: it connects.
@@ -204,6 +213,122 @@ void MainWindowTest::foundButNoPermission()
     QVERIFY(second.findChild<QLabel *>("operationalLabel")
                 ->text()
                 .startsWith("Wheel base found but it cannot be opened"));
+}
+
+void MainWindowTest::allowAccess_data()
+{
+    // What the stand-in for pkexec does: its exit code (none: there is no
+    // pkexec) and what it says on its error output.
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("why"); // the start of the message; none: it connects
+    QTest::newRow("authorised") << 0 << ""
+                                << "";
+    QTest::newRow("dialog dismissed")
+        << 126 << "Error executing command as another user: Request dismissed"
+        << "The authorisation was cancelled. (Error executing command as another user: Request "
+           "dismissed)";
+    QTest::newRow("not authorised")
+        << 127 << "Error executing command as another user: Not authorized"
+        << "The authorisation was refused, or no authorisation dialog could be shown.";
+    QTest::newRow("copy failed") << 1 << "cp: cannot create regular file: Read-only file system"
+                                 << "Installing the udev rule failed. (cp: cannot create regular "
+                                    "file: Read-only file system)";
+    QTest::newRow("no pkexec") << -1 << ""
+                               << "pkexec, which asks for the administrator's password, is not "
+                                  "installed.";
+}
+
+// "Allow access..." where the wheel base is found but cannot be opened: the
+// shipped rule goes in through pkexec and the window reconnects; where that
+// cannot be done, the two commands to run instead are shown.
+void MainWindowTest::allowAccess()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(QString, why);
+
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    if (exitCode >= 0) {
+        QFile pkexec(bin.filePath("pkexec"));
+        QVERIFY(pkexec.open(QIODevice::WriteOnly));
+        pkexec.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\necho '%2' >&2\nexit %3\n")
+                         .arg(bin.filePath("arguments"), said)
+                         .arg(exitCode)
+                         .toUtf8());
+        pkexec.close();
+        QVERIFY(pkexec.setPermissions(pkexec.permissions() | QFile::ExeOwner));
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    } else {
+        qputenv("PATH", QFile::encodeName(bin.path()));
+    }
+
+    WindowFixture f;
+    f.startUp();
+    auto *allow = f.find<QPushButton>("allowaccesspushButton");
+    QVERIFY(allow->isHidden());
+    f.sim.wheelBase.setAccessDenied(true);
+    f.sim.wheelBase.unplug();
+    f.passes(1);
+    QVERIFY(allow->isHidden()); // not there at all is no matter of permission
+    f.sim.wheelBase.replug();
+    f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
+    f.passes(1);
+    QVERIFY(!allow->isHidden());
+    QCOMPARE(allow->text(), QString("Allow access..."));
+    snapshot(f.window.get(), "allowaccess-offered");
+
+    // The rule takes effect as udev reloads it; the button's own pass connects.
+    if (why.isEmpty())
+        f.sim.wheelBase.setAccessDenied(false);
+    QStringList messages;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<AccessCommandsDialog *>(widget); box && box->isVisible()) {
+                snapshot(box, QString("allowaccess-%1").arg(QTest::currentDataTag()));
+                messages << box->findChild<QLabel *>("accessreasonlabel")->text() + '\n' +
+                                box->findChild<QPlainTextEdit *>("accesscommandstextEdit")
+                                    ->toPlainText();
+                box->reject();
+            }
+        }
+    });
+    answer.start(20);
+    allow->click();
+    QTRY_VERIFY_WITH_TIMEOUT(allow->isEnabled() && (connected || !messages.isEmpty()), 20000);
+
+    const QString rule = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                         "/../share/quorvane-config/60-quorvane-config.rules");
+    QVERIFY(QFileInfo(rule).isFile());
+    QFile arguments(bin.filePath("arguments"));
+    if (exitCode >= 0) {
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(arguments.readAll()).split('\n', Qt::SkipEmptyParts),
+                 QStringList({"/bin/sh", "-c",
+                              "cp -- \"$1\" /etc/udev/rules.d/60-quorvane-config.rules && udevadm "
+                              "control --reload-rules && udevadm trigger --subsystem-match=hidraw "
+                              "--action=change",
+                              "sh", rule}));
+    }
+    if (why.isEmpty()) {
+        QCOMPARE(messages, QStringList());
+        QVERIFY(connected);
+        QVERIFY(mainAreasEnabled(f));
+        QVERIFY(allow->isHidden());
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith(why), qPrintable(messages[0]));
+    QVERIFY2(messages[0].endsWith("\nsudo cp " + rule +
+                                  " /etc/udev/rules.d/60-quorvane-config.rules\n"
+                                  "sudo udevadm control --reload-rules && sudo udevadm trigger "
+                                  "--subsystem-match=hidraw --action=change"),
+             qPrintable(messages[0]));
+    QVERIFY(!connected);
+    QVERIFY(!allow->isHidden());
 }
 
 // A device that still opens but stops answering is as gone as an unplugged
@@ -394,7 +519,7 @@ void MainWindowTest::eventLogWindowAndVerbosity()
     whenShown<EventLogWindow>([&](EventLogWindow *window) {
         shown << window->windowTitle()
               << window->findChild<QPlainTextEdit *>()->toPlainText().split('\n');
-        window->accept();
+        window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
     });
     f.sim.wheelBase.clearReceivedReports();
     f.find<QPushButton>("downloadeventlogpushButton")->click();
@@ -412,6 +537,63 @@ void MainWindowTest::eventLogWindowAndVerbosity()
     reloadAllRequested = true;
     f.passes(1);
     QCOMPARE(f.find<QComboBox>("selectverbositycomboBox")->currentIndex(), 1);
+}
+
+void MainWindowTest::eventLogWindowKeysAndSaving()
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QString("Command: Request hardware settings : %1").arg(i);
+    EventLogWindow window(lines);
+    window.show();
+    auto *text = window.findChild<QPlainTextEdit *>("eventlogtextEdit");
+    // The entries at the top and at the bottom of the text area.
+    const auto topEntry = [&] { return text->cursorForPosition(QPoint(4, 4)).blockNumber(); };
+    const auto bottomEntry = [&] {
+        return text->cursorForPosition(QPoint(4, text->viewport()->height() - 4)).blockNumber();
+    };
+    QCOMPARE(bottomEntry(), 299); // the newest
+    QVERIFY(topEntry() > 0);
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(topEntry(), 0);
+    QVERIFY(bottomEntry() < 299);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(bottomEntry(), 299);
+    QTest::keyClicks(text, "x");
+    QCOMPARE(text->toPlainText(), lines.join('\n'));
+    snapshot(&window, "eventlogwindow");
+
+    // Saved one entry a line; a folder that is not there is said, not ignored.
+    QTemporaryDir dir;
+    QVERIFY(window.saveTo(dir.filePath("log.txt")));
+    QFile saved(dir.filePath("log.txt"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), lines.join('\n') + '\n');
+    const QString missing = dir.filePath("gone/log.txt");
+    QString warning;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        warning = box->text();
+        box->accept();
+    });
+    QVERIFY(!window.saveTo(missing));
+    QVERIFY2(warning.startsWith("The event log was not saved: could not write " + missing),
+             qPrintable(warning));
+
+    // "Save as text..." offers the documents folder; cancelled, nothing is written.
+    QString offered;
+    whenShown<QFileDialog>([&](QFileDialog *fileDialog) {
+        offered = fileDialog->selectedFiles().value(0);
+        fileDialog->reject();
+    });
+    auto *save = window.findChild<QPushButton *>("saveeventlogpushButton");
+    QCOMPARE(save->text(), QString("Save as text..."));
+    save->click();
+    QCOMPARE(QFileInfo(offered).absolutePath(), documentsDir());
+    QVERIFY2(QFileInfo(offered).fileName().startsWith("quorvane-event-log-"), qPrintable(offered));
+    QCOMPARE(QDir(documentsDir()).entryList(QDir::Files), QStringList());
+
+    window.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
+    QVERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)
