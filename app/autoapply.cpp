@@ -15,10 +15,12 @@
 #include "ui_mw.h"
 #include "wheeldisplay.h"
 
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
 constexpr int kSaveButtonHoldMs = 2000;
+constexpr int kActionMessageMs = 5000; // how long the status bar tells what a button did
 } // namespace
 
 void MW::autoApplySettings()
@@ -79,6 +81,8 @@ void MW::settingschangedblink()
 {
     if (!connected || kelvaConfigMode) {
         quiet::setEnabled(ui->SaveToFlashButton, false);
+        if (!connected) // nothing is known about the device's flash now
+            quiet::setText(ui->savesettingslabel, QString());
         return;
     }
     if (deviceStatus.settingsUnsaved != 1) {
@@ -126,7 +130,15 @@ void MW::on_ReloadFlashButton_clicked()
 
 void MW::on_resetFFBpushbutton_clicked()
 {
-    sendCommand(Command::ResetFfbState);
+    // It acts at once and nothing else on screen changes: say what was done.
+    if (sendCommand(Command::ResetFfbState))
+        statusBar()->showMessage(QStringLiteral("Force feedback reset: the effects the game "
+                                                "had created are gone."),
+                                 kActionMessageMs);
+    else
+        statusBar()->showMessage(QStringLiteral("Force feedback not reset: the Quorvane is not "
+                                                "connected."),
+                                 kActionMessageMs);
 }
 
 void MW::loadSaveIndicatorTimeout()

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QRegularExpressionValidator>
+#include <QStatusBar>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcApp, "quorvane.app")
@@ -85,6 +86,7 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     // in another mode than operational has no wheel frames to draw it.
     ui->wheelLabel->setPixmap(turnedWheel(wheelImage, 0.0f));
 
+    profileNameToolTip = ui->profilenamelineEdit->toolTip();
     ui->profilenamelineEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QLatin1String(kProfileNamePattern)), ui->profilenamelineEdit));
 
@@ -173,7 +175,16 @@ void MW::on_setverbositypushButton_clicked()
 void MW::on_RestartEverythingFromScratchButton_clicked()
 {
     // Start over as after a replug: drop the link, read everything again.
+    statusBar()->showMessage(
+        QStringLiteral("Restarting: reconnecting to the Quorvane and reading every profile and "
+                       "setting again..."));
     dropConnection();
     reloadAllRequested = true;
     statusUpdate();
+    statusBar()->showMessage(
+        connected ? QStringLiteral("Restarted: reconnected to the Quorvane; its profiles and "
+                                   "settings are read afresh.")
+                  : QStringLiteral("Restart: the Quorvane did not come back; the tool keeps "
+                                   "trying every second."),
+        5000);
 }

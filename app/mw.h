@@ -150,11 +150,13 @@ private:
     bool reloadEverything();
     void disconnectedPass();
     void showDisconnected();
+    void setDeviceFactsKnown(bool known);
     void closeDeviceDialogs();
     void setBumpstopBoxesEnabled(bool enabled);
     void setMainAreasEnabled(bool enabled);
     void setWheelPositionEnabled(bool enabled);
     void refillProfileChoice();
+    void showSafeProfileLock(bool safeProfile);
     void showStrengthFigures();
     void storePeakingNotch();
     template <typename Gain>
@@ -185,4 +187,5 @@ private:
     float shownWheelAngle = 0.0f; // the angle the wheel picture was last turned to
     bool wheelPictureShown = false;
     bool insideStatusUpdate = false;
+    QString profileNameToolTip; // what the name field says while it can be edited
 };

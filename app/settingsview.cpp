@@ -46,6 +46,7 @@ void MW::updateAllConfigValues(bool force_all_values)
     // Profile 0 is the read-only safe profile; no record, nothing to edit.
     const ProfileRecord *active = activeProfileRecord();
     const bool editable = deviceStatus.activeProfile != 0 && active;
+    showSafeProfileLock(deviceStatus.activeProfile == 0);
     if (!force_all_values) {
         setProfileControlsEnabled(editable);
         return;
@@ -142,6 +143,20 @@ void MW::showStrengthFigures()
         quiet::setText(ui->maximumTorqueLabel, QStringLiteral("Torque Constant missing"));
         quiet::setStyleSheet(ui->maximumTorqueLabel, QStringLiteral("QLabel {color: grey}"));
     }
+}
+
+// The safe profile can be neither deleted nor renamed: the controls say so
+// rather than ask and then do nothing.
+void MW::showSafeProfileLock(bool safeProfile)
+{
+    quiet::setEnabled(ui->deleteprofilepushbutton, !safeProfile);
+    const QString why = QStringLiteral("Profile 0 is the read-only safe profile: it cannot be %1.");
+    const QString deleteTip = safeProfile ? why.arg(QLatin1String("deleted")) : QString();
+    const QString nameTip = safeProfile ? why.arg(QLatin1String("renamed")) : profileNameToolTip;
+    if (ui->deleteprofilepushbutton->toolTip() != deleteTip)
+        ui->deleteprofilepushbutton->setToolTip(deleteTip);
+    if (ui->profilenamelineEdit->toolTip() != nameTip)
+        ui->profilenamelineEdit->setToolTip(nameTip);
 }
 
 void MW::setProfileControlsEnabled(bool enabled)

@@ -115,6 +115,7 @@ void MW::showStopPrompt(QDialog *prompt)
 // green here: every pass would repaint it twice.
 void MW::showConnectedStatus()
 {
+    setDeviceFactsKnown(true);
     ui->allowaccesspushButton->hide();
     if (driveUsbConfigShown())
         quiet::setEnabled(ui->advancedActionsGroupBox, true);
@@ -266,6 +267,19 @@ void MW::showActiveProfileName()
     quiet::setText(ui->activeprofilestatusfieldlabel, active ? profileName(*active) : QString());
 }
 
+// What the wheel base last said is greyed while it is away, and what says
+// it is fine ("up to date", "default profile") is not shown at all.
+void MW::setDeviceFactsKnown(bool known)
+{
+    for (QLabel *fact : {ui->fwversionLabel, ui->kelvafwversionLabel, ui->qvhwversionlabel,
+                         ui->ffbeffectslabel, ui->wlbusfaultslabel})
+        quiet::setEnabled(fact, known);
+    if (!known) {
+        quiet::setText(ui->savesettingslabel, QString());
+        quiet::setText(ui->defaultProfileLabel, QString());
+    }
+}
+
 void MW::closeDeviceDialogs()
 {
     for (QPointer<QDialog> *dialog : {&analogDialog, &resetCenterDialog, &reorderDialog}) {
@@ -308,6 +322,7 @@ void MW::disconnectedPass()
 void MW::showDisconnected()
 {
     setMainAreasEnabled(false);
+    setDeviceFactsKnown(false);
     setLabel(ui->operationalLabel, disconnectedLine(lastOpenFailure()));
     ui->allowaccesspushButton->setVisible(lastOpenFailure() == OpenFailure::NoAccess);
     setLabel(ui->estopLabel, {QStringLiteral("Unknown"), LabelColour::Orange});

@@ -15,6 +15,9 @@ public:
     explicit profiledeleteconfirmdialog(QWidget *parent = nullptr);
     ~profiledeleteconfirmdialog() override;
 
+    // The profile the question is about, shown under it.
+    void setProfile(int number, const QString &name);
+
 private:
     Ui::profiledeleteconfirmdialog *ui;
 };

@@ -42,6 +42,8 @@ void MW::on_deleteprofilepushbutton_clicked()
     const uint16_t asked = deviceStatus.activeProfile;
     statusTimer->stop();
     profiledeleteconfirmdialog confirm;
+    if (const ProfileRecord *active = activeProfileRecord())
+        confirm.setProfile(asked, profileName(*active));
     if (confirm.exec() == QDialog::Accepted) {
         const bool stillActive =
             (flashBusy || askQuorvaneStatusNew()) && deviceStatus.activeProfile == asked;

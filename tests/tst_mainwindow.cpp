@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,6 +55,7 @@ private slots:
     void operatingModeLine();
     void faultsAndEffects();
     void unplugAndReplug();
+    void buttonsThatActAtOnceSaySo();
     void foundButNoPermission();
     void allowAccess_data();
     void allowAccess();
@@ -149,11 +151,20 @@ void MainWindowTest::unplugAndReplug()
     QCOMPARE(profileList.size(), size_t(4));
     QVERIFY(f.timer("wheelTimer")->isActive());
 
+    f.window->settingschangedblink();
+    QVERIFY(f.labelText("savesettingslabel").contains("Settings up to date"));
     f.sim.wheelBase.unplug();
     f.passes(1);
+    f.window->settingschangedblink();
     QCOMPARE(f.labelText("operationalLabel"), QString("Disconnected"));
     QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
     QVERIFY(mainAreasDisabled(f));
+    // What is no longer known is greyed or gone.
+    for (const char *fact : {"fwversionLabel", "kelvafwversionLabel", "qvhwversionlabel",
+                             "ffbeffectslabel"})
+        QVERIFY2(!f.find<QLabel>(fact)->isEnabled(), fact);
+    QCOMPARE(f.labelText("savesettingslabel"), QString());
+    QCOMPARE(f.labelText("defaultProfileLabel"), QString());
     QVERIFY(f.find<QPushButton>("fwupdatepushButton")->isEnabled());
     QVERIFY(profileList.empty());
     QVERIFY(!f.timer("wheelTimer")->isActive());
@@ -176,6 +187,28 @@ void MainWindowTest::unplugAndReplug()
     QCOMPARE(f.labelText("operationalLabel"), QString("Operational"));
     QVERIFY(f.timer("wheelTimer")->isActive());
     QVERIFY(!reloadAllRequested);
+    QVERIFY(f.find<QLabel>("fwversionLabel")->isEnabled());
+    QCOMPARE(f.labelText("defaultProfileLabel"), QString("This is the default profile."));
+}
+
+// "Reset FFB device state" and "Restart everything from scratch" change
+// nothing else on screen: the status bar says what they did.
+void MainWindowTest::buttonsThatActAtOnceSaySo()
+{
+    WindowFixture f;
+    f.startUp();
+    f.sim.wheelBase.clearReceivedReports();
+    f.find<QPushButton>("resetFFBpushbutton")->click();
+    QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::ResetFfbState).size(), size_t(1));
+    QCOMPARE(f.window->statusBar()->currentMessage(),
+             QString("Force feedback reset: the effects the game had created are gone."));
+
+    f.find<QPushButton>("RestartEverythingFromScratchButton")->click();
+    QVERIFY(connected);
+    QCOMPARE(f.window->statusBar()->currentMessage(),
+             QString("Restarted: reconnected to the Quorvane; its profiles and settings are read "
+                     "afresh."));
+    snapshot(f.window.get(), "restarted");
 }
 
 void MainWindowTest::foundButNoPermission()

@@ -197,15 +197,28 @@ void ProfileManagementTest::deleteMovesTheDefault()
     f.startUp();
     f.sim.wheelBase.clearReceivedReports();
 
+    // The safe profile cannot go: the button says so instead of asking.
+    auto *button = f.find<QPushButton>("deleteprofilepushbutton");
+    const bool safe = active == 0;
+    QCOMPARE(button->isEnabled(), !safe);
+    QCOMPARE(button->toolTip(), safe ? QString("Profile 0 is the read-only safe profile: it "
+                                               "cannot be deleted.")
+                                     : QString());
     bool asked = false;
-    whenShown<profiledeleteconfirmdialog>([&](profiledeleteconfirmdialog *dialog) {
-        asked = dialog->windowTitle() == "Confirm profile deletion";
-        dialog->findChild<QDialogButtonBox *>()
-            ->button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No)
-            ->click();
-    });
+    QString about;
+    if (!safe)
+        whenShown<profiledeleteconfirmdialog>([&](profiledeleteconfirmdialog *dialog) {
+            asked = dialog->windowTitle() == "Confirm profile deletion";
+            about = dialog->findChild<QLabel *>("profileLabel")->text();
+            dialog->findChild<QDialogButtonBox *>()
+                ->button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No)
+                ->click();
+        });
+    const QString activeName = deviceNames(f).value(active);
     click(f, "deleteprofilepushbutton");
-    QVERIFY(asked);
+    QCOMPARE(asked, !safe);
+    if (!safe)
+        QCOMPARE(about, QString("Profile %1: %2").arg(active).arg(activeName));
     QCOMPARE(profileCommands(f), commands);
     const int rewrites = int(commands.filter("write").size());
     QCOMPARE(waitsAfter(f, Command::SetProfileData), QVector<qint64>(rewrites, 5));
