@@ -77,8 +77,9 @@ void MW::runOneTimeChecks()
     // Runs on the first status that came back.
     firstStatusSeen = true;
     if (isOlder(deviceFirmware(), includedFirmware) && tooOldUpdatePossible()) {
-        showStopPrompt(
-            new fwupdatewizard(fwupdatewizard::Variant::TooOld, firmwareImagePath, this));
+        auto *wizard = new fwupdatewizard(fwupdatewizard::Variant::TooOld, firmwareImagePath, this);
+        wizard->setTooOldVersions(deviceFirmware(), includedFirmware);
+        showStopPrompt(wizard);
         return;
     }
     if (isTooNewForTool(deviceFirmware(),

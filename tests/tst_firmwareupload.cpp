@@ -80,6 +80,8 @@ private slots:
     void imageFile();
     void strayImageInTheCurrentFolderIsIgnored();
     void wholeUpload();
+    void progressBarShares_data();
+    void progressBarShares();
     void failures_data();
     void failures();
     void emptyImageSendsNothing();
@@ -196,6 +198,8 @@ void FirmwareUploadTest::wholeUpload()
     std::vector<qint64> statusTimes;
     qint64 lastCount = 0;
     bool countsInOrder = true;
+    QList<int> permille;
+    QList<qint64> eraseReportTimes;
     const qint64 start = sim.clock.nowMs();
     const UploadOutcome outcome = uploadFirmware(image, [&](const UploadProgress &progress) {
         if (statusLines.isEmpty() || statusLines.last() != progress.status) {
@@ -207,11 +211,24 @@ void FirmwareUploadTest::wholeUpload()
                             progress.totalBytes == image.size();
             lastCount = progress.bytesSent;
         }
+        if (progress.stage == UploadProgress::Erasing)
+            eraseReportTimes << sim.clock.nowMs() - start;
+        permille << uploadPermille(progress);
     });
     QCOMPARE(outcome, UploadOutcome::Done);
     QCOMPARE(sim.wheelBase.receivedImage(), image);
     QVERIFY(countsInOrder);
     QCOMPARE(lastCount, qint64(image.size()));
+
+    // A bar over the whole run: it moves every second of the erase, never
+    // goes back, and is full only once the checksum came back right.
+    QCOMPARE(eraseReportTimes.size(), 16);
+    for (int second = 0; second < eraseReportTimes.size(); ++second)
+        QCOMPARE(eraseReportTimes[second], qint64(second * 1000));
+    QCOMPARE(permille.first(), 0);
+    QCOMPARE(permille.last(), 1000);
+    QCOMPARE(permille.count(1000), 1);
+    QVERIFY(std::is_sorted(permille.begin(), permille.end()));
 
     const QString erase = QStringLiteral("Unlocking and erasing program flash memory");
     QCOMPARE(statusLines,
@@ -249,6 +266,52 @@ void FirmwareUploadTest::wholeUpload()
     QVERIFY(openDevice());
     QVERIFY(askQuorvaneStatusNew());
     QCOMPARE(deviceStatus.fwBuild, uint8_t(3));
+}
+
+void FirmwareUploadTest::progressBarShares_data()
+{
+    // 5500 bytes are 100 chunks, 500 ms; with the 15 s erase and the 7010 ms
+    // verify the plan is 22510 ms.
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<qint64>("waitedMs");
+    QTest::addColumn<qint64>("bytesSent");
+    QTest::addColumn<qint64>("totalBytes");
+    QTest::addColumn<int>("permille");
+    QTest::newRow("erase begun") << int(UploadProgress::Erasing) << qint64(0) << qint64(0)
+                                 << qint64(5500) << 0;
+    QTest::newRow("erase done") << int(UploadProgress::Erasing) << qint64(15000) << qint64(0)
+                                << qint64(5500) << 666;
+    QTest::newRow("erase overlong")
+        << int(UploadProgress::Erasing) << qint64(20000) << qint64(0) << qint64(5500) << 666;
+    QTest::newRow("half the chunks")
+        << int(UploadProgress::Uploading) << qint64(0) << qint64(2750) << qint64(5500) << 677;
+    QTest::newRow("all chunks") << int(UploadProgress::Uploading) << qint64(0) << qint64(5500)
+                                << qint64(5500) << 688;
+    QTest::newRow("verify settled")
+        << int(UploadProgress::Verifying) << qint64(6010) << qint64(5500) << qint64(5500) << 955;
+    QTest::newRow("verify as planned")
+        << int(UploadProgress::Verifying) << qint64(7010) << qint64(5500) << qint64(5500) << 999;
+    QTest::newRow("verify late") << int(UploadProgress::Verifying) << qint64(60000) << qint64(5500)
+                                 << qint64(5500) << 999;
+    QTest::newRow("verified") << int(UploadProgress::Verified) << qint64(7010) << qint64(5500)
+                              << qint64(5500) << 1000;
+    QTest::newRow("no image") << int(UploadProgress::Uploading) << qint64(0) << qint64(0)
+                              << qint64(0) << 681;
+}
+
+void FirmwareUploadTest::progressBarShares()
+{
+    QFETCH(int, stage);
+    QFETCH(qint64, waitedMs);
+    QFETCH(qint64, bytesSent);
+    QFETCH(qint64, totalBytes);
+    QFETCH(int, permille);
+    UploadProgress progress;
+    progress.stage = UploadProgress::Stage(stage);
+    progress.stageWaitedMs = waitedMs;
+    progress.bytesSent = bytesSent;
+    progress.totalBytes = totalBytes;
+    QCOMPARE(uploadPermille(progress), permille);
 }
 
 void FirmwareUploadTest::failures_data()
@@ -293,8 +356,12 @@ void FirmwareUploadTest::failures()
     sim.wheelBase.setBootloaderFault(fault);
     sim.wheelBase.failWritesOfCode(failingCode);
 
-    const UploadOutcome result = uploadFirmware(bytePattern(4096), {});
+    int fullest = -1;
+    const UploadOutcome result = uploadFirmware(bytePattern(4096), [&](const UploadProgress &p) {
+        fullest = qMax(fullest, uploadPermille(p));
+    });
     QCOMPARE(result, outcome);
+    QVERIFY2(fullest >= 0 && fullest < 1000, qPrintable(QString::number(fullest)));
     QCOMPARE(uploadOutcomeText(result), text);
     QCOMPARE(leavesOnlyCancel(result), onlyCancel);
     // Nothing is sent after the failure, and a device that got half an image

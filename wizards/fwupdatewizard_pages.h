@@ -34,6 +34,7 @@ public:
 private:
     fwupdatewizard *updateWizard() const;
     bool takeBackup();
+    void showBackupProgress(bool show);
     void refuse(const QString &text);
     Ui::fwupdatewizard_intropage *ui;
     QString folder;
@@ -41,7 +42,7 @@ private:
 };
 
 // Tells the device to start its boot loader and looks for it every 5 s;
-// Next is enabled once it is found.
+// Next is enabled once it is found. The search begins once the page is shown.
 class fwupdatewizard_waitforupdatemode : public QWizardPage
 {
     Q_OBJECT
@@ -60,6 +61,7 @@ public:
     QTimer *initTimer;
 
 public slots:
+    void startSearch();
     void statusUpdate();
     void initTimeout();
 
