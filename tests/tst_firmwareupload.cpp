@@ -256,7 +256,10 @@ void FirmwareUploadTest::wholeUpload()
     QCOMPARE(int(verify.size()), 1);
     QCOMPARE(u32At(verify[0].bytes, 2), imageChecksum(image));
     QCOMPARE(u32At(verify[0].bytes, 6), uint32_t(image.size()));
-    QCOMPARE(int(bootloaderReports(sim.wheelBase, BootloaderCommand::RequestStatus).size()), 1);
+    const auto polls = bootloaderReports(sim.wheelBase, BootloaderCommand::RequestStatus);
+    QCOMPARE(int(polls.size()), 1);
+    QCOMPARE(verify[0].timeMs - chunks.back().timeMs, qint64(kChunkSpacingMs + 10));
+    QCOMPARE(polls[0].timeMs - verify[0].timeMs, qint64(6000));
 
     // Started, the device comes back in operating mode with the image's version.
     startNewFirmware();
@@ -367,9 +370,12 @@ void FirmwareUploadTest::failures()
     // Nothing is sent after the failure, and a device that got half an image
     // does not start it.
     const auto sent = bootloaderReports(sim.wheelBase);
-    if (fault == Fault::NoChecksum)
-        QCOMPARE(int(bootloaderReports(sim.wheelBase, BootloaderCommand::RequestStatus).size()),
-                 kChecksumPolls);
+    if (fault == Fault::NoChecksum) {
+        const auto polls = bootloaderReports(sim.wheelBase, BootloaderCommand::RequestStatus);
+        QCOMPARE(int(polls.size()), kChecksumPolls);
+        for (size_t i = 1; i < polls.size(); ++i)
+            QCOMPARE(polls[i].timeMs - polls[i - 1].timeMs, qint64(1000));
+    }
     if (fault == Fault::ChunkWriteFails || fault == Fault::UnplugDuringUpload)
         QCOMPARE(sent.back().code(), uint8_t(BootloaderCommand::DataChunk));
     startNewFirmware();

@@ -132,7 +132,9 @@ UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &pr
         return UploadOutcome::VerifyNotSent;
     qCDebug(lcUpdate) << "8";
     verifyWait(1000);
-    verifyWait(5000);
+    // The 5 s in steps of one, so a bar keeps moving.
+    for (int second = 0; second < 5; ++second)
+        verifyWait(1000);
 
     qCDebug(lcUpdate) << "9";
     bootloaderStatus.uploadCheckValue = 0;
