@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <zlib.h>
 
 using Fault = VirtualWheelBase::BootloaderFault;

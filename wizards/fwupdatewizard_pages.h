@@ -15,8 +15,9 @@ class fwupdatewizard_successpage;
 // The firmware update wizard's pages, in the order the user meets them.
 
 // What the update does, in the normal or the compulsory wording, and where
-// the backup goes. Next checks the image and takes the backup before anything
-// is sent that leaves operating mode; a failure of either stops the update.
+// the backup goes. Next checks the image and takes the backup, profile by
+// profile on screen, before anything is sent that leaves operating mode; a
+// failure of either stops the update.
 class fwupdatewizard_intropage : public QWizardPage
 {
     Q_OBJECT
