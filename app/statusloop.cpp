@@ -78,8 +78,9 @@ void MW::runOneTimeChecks()
     firstStatusSeen = true;
     if (isOlder(deviceFirmware(), includedFirmware) && tooOldUpdatePossible()) {
         showWizardAtWork(QStringLiteral("Firmware update in progress"));
-        showStopPrompt(
-            new fwupdatewizard(fwupdatewizard::Variant::TooOld, firmwareImagePath, this));
+        auto *wizard = new fwupdatewizard(fwupdatewizard::Variant::TooOld, firmwareImagePath, this);
+        wizard->setTooOldVersions(deviceFirmware(), includedFirmware);
+        showStopPrompt(wizard);
         return;
     }
     if (isTooNewForTool(deviceFirmware(),

@@ -18,3 +18,5 @@ struct ChunkSpan
     bool first;
 };
 std::vector<ChunkSpan> chunkSpans(qint64 length);
+// How many chunks `length` bytes take; 0 for none.
+qint64 chunkCount(qint64 length);

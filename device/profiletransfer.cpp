@@ -81,7 +81,7 @@ void newProfileRecord(ProfileRecord &record)
     setProfileName(record, QStringLiteral("New Profile"));
 }
 
-bool readAllProfiles()
+bool readAllProfiles(const ProfileReadFn &beforeEach)
 {
     profileList.clear();
     const int count = deviceStatus.profileCount;
@@ -90,6 +90,8 @@ bool readAllProfiles()
         return false;
     }
     for (int index = 0; index < count; ++index) {
+        if (beforeEach)
+            beforeEach(index, count);
         auto record = std::make_unique<ProfileRecord>();
         if (!getProfileData(uint16_t(index), *record)) {
             connected = false;

@@ -51,6 +51,8 @@ class DeviceBackupTest : public QObject
 private slots:
     void setReadsBackAsTaken();
     void failedReadIsReported();
+    void progressNamesEachProfileBeforeItIsRead_data();
+    void progressNamesEachProfileBeforeItIsRead();
     void offeredBackup_data();
     void offeredBackup();
     void restoreSendsProfilesAndAnalogOnly();
@@ -126,6 +128,48 @@ void DeviceBackupTest::failedReadIsReported()
     QCOMPARE(why, QString("reading profile 2 of 4 failed"));
     QVERIFY(backup.profiles.empty());
     QVERIFY(!connected);
+}
+
+void DeviceBackupTest::progressNamesEachProfileBeforeItIsRead_data()
+{
+    QTest::addColumn<int>("profiles");
+    QTest::addColumn<int>("unpluggedAt"); // the profile whose read loses the device; 0 none
+    QTest::newRow("the safe profile alone") << 1 << 0;
+    QTest::newRow("four") << 4 << 0;
+    QTest::newRow("forty") << 40 << 0;
+    QTest::newRow("unplugged at the third") << 4 << 3;
+}
+
+void DeviceBackupTest::progressNamesEachProfileBeforeItIsRead()
+{
+    QFETCH(int, profiles);
+    QFETCH(int, unpluggedAt);
+    SimulatedDevice sim;
+    QVERIFY(sim.wheelBase.settings.setProfileCount(uint16_t(profiles)));
+    QVERIFY(sim.openAndClear());
+    int requested = 0; // profile reads begun, each a request for set index 0
+    sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.code() == Command::RequestProfileData && report.bytes[4] == 0 &&
+            ++requested == unpluggedAt)
+            sim.wheelBase.unplug();
+    });
+
+    QList<int> reported;
+    bool eachBeforeItsRead = true;
+    DeviceBackup backup;
+    QString why;
+    const bool read = readDeviceBackup(backup, why, [&](const BackupProgress &progress) {
+        eachBeforeItsRead = eachBeforeItsRead && progress.profileCount == profiles &&
+                            requested == progress.profile - 1;
+        reported << progress.profile;
+    });
+    QCOMPARE(read, unpluggedAt == 0);
+    QList<int> expected;
+    for (int profile = 1; profile <= (unpluggedAt ? unpluggedAt : profiles); ++profile)
+        expected << profile;
+    QCOMPARE(reported, expected);
+    QVERIFY(eachBeforeItsRead);
+    QCOMPARE(backupProgressText({12, 40}), QString("Saving a backup: profile 12 of 40"));
 }
 
 void DeviceBackupTest::offeredBackup_data()

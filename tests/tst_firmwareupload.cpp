@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <zlib.h>
 
 using Fault = VirtualWheelBase::BootloaderFault;
@@ -80,6 +81,8 @@ private slots:
     void imageFile();
     void strayImageInTheCurrentFolderIsIgnored();
     void wholeUpload();
+    void progressBarShares_data();
+    void progressBarShares();
     void failures_data();
     void failures();
     void emptyImageSendsNothing();
@@ -196,6 +199,8 @@ void FirmwareUploadTest::wholeUpload()
     std::vector<qint64> statusTimes;
     qint64 lastCount = 0;
     bool countsInOrder = true;
+    QList<int> permille;
+    QList<qint64> eraseReportTimes;
     const qint64 start = sim.clock.nowMs();
     const UploadOutcome outcome = uploadFirmware(image, [&](const UploadProgress &progress) {
         if (statusLines.isEmpty() || statusLines.last() != progress.status) {
@@ -207,11 +212,24 @@ void FirmwareUploadTest::wholeUpload()
                             progress.totalBytes == image.size();
             lastCount = progress.bytesSent;
         }
+        if (progress.stage == UploadProgress::Erasing)
+            eraseReportTimes << sim.clock.nowMs() - start;
+        permille << uploadPermille(progress);
     });
     QCOMPARE(outcome, UploadOutcome::Done);
     QCOMPARE(sim.wheelBase.receivedImage(), image);
     QVERIFY(countsInOrder);
     QCOMPARE(lastCount, qint64(image.size()));
+
+    // A bar over the whole run: it moves every second of the erase, never
+    // goes back, and is full only once the checksum came back right.
+    QCOMPARE(eraseReportTimes.size(), 16);
+    for (int second = 0; second < eraseReportTimes.size(); ++second)
+        QCOMPARE(eraseReportTimes[second], qint64(second * 1000));
+    QCOMPARE(permille.first(), 0);
+    QCOMPARE(permille.last(), 1000);
+    QCOMPARE(permille.count(1000), 1);
+    QVERIFY(std::is_sorted(permille.begin(), permille.end()));
 
     const QString erase = QStringLiteral("Unlocking and erasing program flash memory");
     QCOMPARE(statusLines,
@@ -239,7 +257,10 @@ void FirmwareUploadTest::wholeUpload()
     QCOMPARE(int(verify.size()), 1);
     QCOMPARE(u32At(verify[0].bytes, 2), imageChecksum(image));
     QCOMPARE(u32At(verify[0].bytes, 6), uint32_t(image.size()));
-    QCOMPARE(int(bootloaderReports(sim.wheelBase, BootloaderCommand::RequestStatus).size()), 1);
+    const auto polls = bootloaderReports(sim.wheelBase, BootloaderCommand::RequestStatus);
+    QCOMPARE(int(polls.size()), 1);
+    QCOMPARE(verify[0].timeMs - chunks.back().timeMs, qint64(kChunkSpacingMs + 10));
+    QCOMPARE(polls[0].timeMs - verify[0].timeMs, qint64(6000));
 
     // Started, the device comes back in operating mode with the image's version.
     startNewFirmware();
@@ -249,6 +270,52 @@ void FirmwareUploadTest::wholeUpload()
     QVERIFY(openDevice());
     QVERIFY(askQuorvaneStatusNew());
     QCOMPARE(deviceStatus.fwBuild, uint8_t(3));
+}
+
+void FirmwareUploadTest::progressBarShares_data()
+{
+    // 5500 bytes are 100 chunks, 500 ms; with the 15 s erase and the 7010 ms
+    // verify the plan is 22510 ms.
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<qint64>("waitedMs");
+    QTest::addColumn<qint64>("bytesSent");
+    QTest::addColumn<qint64>("totalBytes");
+    QTest::addColumn<int>("permille");
+    QTest::newRow("erase begun") << int(UploadProgress::Erasing) << qint64(0) << qint64(0)
+                                 << qint64(5500) << 0;
+    QTest::newRow("erase done") << int(UploadProgress::Erasing) << qint64(15000) << qint64(0)
+                                << qint64(5500) << 666;
+    QTest::newRow("erase overlong")
+        << int(UploadProgress::Erasing) << qint64(20000) << qint64(0) << qint64(5500) << 666;
+    QTest::newRow("half the chunks")
+        << int(UploadProgress::Uploading) << qint64(0) << qint64(2750) << qint64(5500) << 677;
+    QTest::newRow("all chunks") << int(UploadProgress::Uploading) << qint64(0) << qint64(5500)
+                                << qint64(5500) << 688;
+    QTest::newRow("verify settled")
+        << int(UploadProgress::Verifying) << qint64(6010) << qint64(5500) << qint64(5500) << 955;
+    QTest::newRow("verify as planned")
+        << int(UploadProgress::Verifying) << qint64(7010) << qint64(5500) << qint64(5500) << 999;
+    QTest::newRow("verify late") << int(UploadProgress::Verifying) << qint64(60000) << qint64(5500)
+                                 << qint64(5500) << 999;
+    QTest::newRow("verified") << int(UploadProgress::Verified) << qint64(7010) << qint64(5500)
+                              << qint64(5500) << 1000;
+    QTest::newRow("no image") << int(UploadProgress::Uploading) << qint64(0) << qint64(0)
+                              << qint64(0) << 681;
+}
+
+void FirmwareUploadTest::progressBarShares()
+{
+    QFETCH(int, stage);
+    QFETCH(qint64, waitedMs);
+    QFETCH(qint64, bytesSent);
+    QFETCH(qint64, totalBytes);
+    QFETCH(int, permille);
+    UploadProgress progress;
+    progress.stage = UploadProgress::Stage(stage);
+    progress.stageWaitedMs = waitedMs;
+    progress.bytesSent = bytesSent;
+    progress.totalBytes = totalBytes;
+    QCOMPARE(uploadPermille(progress), permille);
 }
 
 void FirmwareUploadTest::failures_data()
@@ -293,16 +360,23 @@ void FirmwareUploadTest::failures()
     sim.wheelBase.setBootloaderFault(fault);
     sim.wheelBase.failWritesOfCode(failingCode);
 
-    const UploadOutcome result = uploadFirmware(bytePattern(4096), {});
+    int fullest = -1;
+    const UploadOutcome result = uploadFirmware(bytePattern(4096), [&](const UploadProgress &p) {
+        fullest = qMax(fullest, uploadPermille(p));
+    });
     QCOMPARE(result, outcome);
+    QVERIFY2(fullest >= 0 && fullest < 1000, qPrintable(QString::number(fullest)));
     QCOMPARE(uploadOutcomeText(result), text);
     QCOMPARE(leavesOnlyCancel(result), onlyCancel);
     // Nothing is sent after the failure, and a device that got half an image
     // does not start it.
     const auto sent = bootloaderReports(sim.wheelBase);
-    if (fault == Fault::NoChecksum)
-        QCOMPARE(int(bootloaderReports(sim.wheelBase, BootloaderCommand::RequestStatus).size()),
-                 kChecksumPolls);
+    if (fault == Fault::NoChecksum) {
+        const auto polls = bootloaderReports(sim.wheelBase, BootloaderCommand::RequestStatus);
+        QCOMPARE(int(polls.size()), kChecksumPolls);
+        for (size_t i = 1; i < polls.size(); ++i)
+            QCOMPARE(polls[i].timeMs - polls[i - 1].timeMs, qint64(1000));
+    }
     if (fault == Fault::ChunkWriteFails || fault == Fault::UnplugDuringUpload)
         QCOMPARE(sent.back().code(), uint8_t(BootloaderCommand::DataChunk));
     startNewFirmware();

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -103,8 +104,11 @@ struct WizardFixture
     {
         const bool entersSearch = wizard->currentId() == fwupdatewizard::IntroPageId;
         button(QWizard::NextButton)->click();
-        if (entersSearch && wizard->currentId() == fwupdatewizard::WaitPageId)
+        if (entersSearch && wizard->currentId() == fwupdatewizard::WaitPageId) {
+            // The search page starts its search once it is on screen.
+            QCoreApplication::sendPostedEvents();
             searchingForMs = 0;
+        }
     }
 
     // Virtual time passes on the search page; its time-out and its polls fire
@@ -176,7 +180,8 @@ private slots:
     void uploadFailures();
     void unusableImageIsRefusedBeforeAnythingIsSent_data();
     void unusableImageIsRefusedBeforeAnythingIsSent();
-    void cannotBeClosedWhileTheUploadRuns();
+    void cannotBeLeftWhileBusy_data();
+    void cannotBeLeftWhileBusy();
     void tooOldFirmwareOpensTheCompulsoryVariant_data();
     void tooOldFirmwareOpensTheCompulsoryVariant();
     void withoutAnImageNothingIsForced();
@@ -200,6 +205,8 @@ void FwUpdateWizardTest::updatesToTheNewVersion()
     QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::IntroPageId));
     QVERIFY(!f.find<QLabel>("tooOldLabel")->isVisible());
     QVERIFY(!f.find<QLabel>("mustUpdateLabel")->isVisible());
+    QVERIFY(!f.find<QLabel>("firmwareVersionsLabel")->isVisible());
+    QVERIFY(!f.find<QProgressBar>("backupProgressBar")->isVisible());
     QVERIFY(f.text("imageNoteLabel").contains(f.imagePath));
     QVERIFY(!f.button(QWizard::BackButton)->isVisible());
     const QString folder = f.introPage()->backupFolder();
@@ -208,15 +215,39 @@ void FwUpdateWizardTest::updatesToTheNewVersion()
     QVERIFY(f.text("backupLabel").contains(folder));
     snapshot(f.wizard.get(), "intro-normal");
 
-    // The backup is written before the device is told to leave operating mode.
+    // The backup is written before the device is told to leave operating
+    // mode, and the page says how far it is while it reads.
     int reportsBeforeCommand99 = -1;
+    QStringList backupSteps;
+    bool searchPageShownAt99 = false;
     f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
-        if (report.code() == Command::StartBootloader && QFile::exists(folder + "/backup.ini"))
+        if (report.code() == Command::RequestProfileData && report.bytes[4] == 0) {
+            const auto *bar = f.find<QProgressBar>("backupProgressBar");
+            backupSteps << QString("%1 %2/%3 %4")
+                               .arg(f.text("backupProgressLabel"))
+                               .arg(bar->value())
+                               .arg(bar->maximum())
+                               .arg(bar->isVisible() &&
+                                    !f.button(QWizard::NextButton)->isEnabled());
+            if (report.bytes[2] == 2)
+                snapshot(f.wizard.get(), "intro-backing-up");
+        }
+        if (report.code() == Command::StartBootloader && QFile::exists(folder + "/backup.ini")) {
             reportsBeforeCommand99 = int(f.sim.wheelBase.receivedReports().size()) - 1;
+            // On screen while the device restarts, not a frozen blank window.
+            searchPageShownAt99 = f.wizard->updatesEnabled() && f.waitPage()->isVisible() &&
+                                  f.text("searchLabel").startsWith("Searching for Quorvane");
+            snapshot(f.wizard.get(), "wait-entering-update-mode");
+        }
     });
     f.clickNext();
     f.sim.wheelBase.setOnReportReceived(nullptr);
     QVERIFY(reportsBeforeCommand99 > 8); // status, 4 profiles twice, hardware, analog
+    QCOMPARE(backupSteps, (QStringList{"Saving a backup: profile 1 of 4 0/4 1",
+                                       "Saving a backup: profile 2 of 4 1/4 1",
+                                       "Saving a backup: profile 3 of 4 2/4 1",
+                                       "Saving a backup: profile 4 of 4 3/4 1"}));
+    QVERIFY(searchPageShownAt99);
     for (const char *file : {"quorvaneprofiles.ini", "analogsettings.ini", "hardware.ini"})
         QVERIFY2(QFile::exists(folder + "/" + file), file);
     QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::WaitPageId));
@@ -247,23 +278,40 @@ void FwUpdateWizardTest::updatesToTheNewVersion()
     QCOMPARE(f.text("statusLabel"), QString("Processing..."));
     snapshot(f.wizard.get(), "confirm");
 
-    // The progress as the page shows it, halfway through the chunks.
+    // The progress as the page shows it: the bar over the erase, halfway
+    // through the chunks and at the verify, which alone fills it.
+    const auto *bar = f.find<QProgressBar>("uploadProgressBar");
+    QCOMPARE(bar->value(), 0);
     const int halfway = f.image.size() / 2 / 55 * 55;
     QString progressHalfway;
+    QList<int> barAt; // erase sent, chunks halfway, verify sent
     f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
+        if (report.reportId() != kBootloaderReportId)
+            return;
+        if (report.code() == BootloaderCommand::UnlockAndErase)
+            barAt << bar->value();
         if (report.code() == BootloaderCommand::DataChunk &&
             f.sim.wheelBase.receivedImage().size() == halfway) {
+            barAt << bar->value();
             progressHalfway = f.text("progressLabel");
             QVERIFY(f.find<QLabel>("progressLabel")->isVisible());
             QCOMPARE(f.text("statusLabel"), QString("Uploading Firmware."));
             QVERIFY(!f.button(QWizard::CancelButton)->isEnabled());
             snapshot(f.wizard.get(), "uploading");
         }
+        if (report.code() == BootloaderCommand::Verify) {
+            barAt << bar->value();
+            snapshot(f.wizard.get(), "verifying");
+        }
     });
     f.clickNext();
     f.sim.wheelBase.setOnReportReceived(nullptr);
     QCOMPARE(progressHalfway, QString("%1/%2 bytes sent.").arg(halfway).arg(f.image.size()));
     QCOMPARE(f.sim.wheelBase.receivedImage(), f.image);
+    QCOMPARE(barAt.size(), 3);
+    QVERIFY2(barAt[0] == 0 && barAt[0] < barAt[1] && barAt[1] < barAt[2] && barAt[2] < 1000,
+             qPrintable(QString("%1 %2 %3").arg(barAt[0]).arg(barAt[1]).arg(barAt[2])));
+    QCOMPARE(bar->value(), 1000);
 
     // Success: the new firmware is started and the device let go.
     QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::SuccessPageId));
@@ -403,6 +451,9 @@ void FwUpdateWizardTest::uploadFailures()
     QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::ConfirmPageId));
     QCOMPARE(f.text("statusLabel"), text);
     QVERIFY(!f.find<QLabel>("progressLabel")->isVisible());
+    const auto *bar = f.find<QProgressBar>("uploadProgressBar");
+    QVERIFY(!bar->isVisible());
+    QVERIFY2(bar->value() < bar->maximum(), qPrintable(QString::number(bar->value())));
     // Nothing to go on with: only Cancel works, and it closes the wizard.
     QVERIFY(!f.buttonUsable(QWizard::NextButton));
     QVERIFY(!f.buttonUsable(QWizard::BackButton));
@@ -434,26 +485,58 @@ void FwUpdateWizardTest::unusableImageIsRefusedBeforeAnythingIsSent()
     snapshot(f.wizard.get(), QStringLiteral("intro-refused-") + QTest::currentDataTag());
 }
 
-void FwUpdateWizardTest::cannotBeClosedWhileTheUploadRuns()
+void FwUpdateWizardTest::cannotBeLeftWhileBusy_data()
 {
+    QTest::addColumn<int>("reportId");
+    QTest::addColumn<int>("code"); // the report during which the user tries to leave or go on
+    QTest::newRow("backup") << int(kOperatingReportId) << int(Command::RequestProfileData);
+    QTest::newRow("entering update mode")
+        << int(kOperatingReportId) << int(Command::StartBootloader);
+    QTest::newRow("upload") << int(kBootloaderReportId) << int(BootloaderCommand::DataChunk);
+}
+
+void FwUpdateWizardTest::cannotBeLeftWhileBusy()
+{
+    QFETCH(int, reportId);
+    QFETCH(int, code);
+    const bool upload = reportId == kBootloaderReportId;
     WizardFixture f;
-    f.reachConfirmPage();
+    if (upload)
+        f.reachConfirmPage();
     int attempts = 0;
+    bool buttonsHeld = false;
     f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
-        if (report.code() != BootloaderCommand::DataChunk || report.bytes[2] != 1)
+        if (report.reportId() != reportId || report.code() != code || attempts > 0)
             return;
         ++attempts;
+        buttonsHeld = !f.button(QWizard::NextButton)->isEnabled() &&
+                      !f.button(QWizard::CancelButton)->isEnabled();
         f.wizard->close();
         f.wizard->reject();
         QTest::keyClick(f.wizard.get(), Qt::Key_Escape);
         f.button(QWizard::CancelButton)->click();
+        f.button(QWizard::NextButton)->click();
+        QTest::keyClick(f.wizard.get(), Qt::Key_Return);
     });
     f.clickNext();
     f.sim.wheelBase.setOnReportReceived(nullptr);
     QCOMPARE(attempts, 1);
-    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::SuccessPageId));
-    QCOMPARE(f.sim.wheelBase.receivedImage(), f.image);
+    QVERIFY(buttonsHeld);
     QVERIFY(f.wizard->isVisible());
+    if (upload) {
+        QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::SuccessPageId));
+        QCOMPARE(f.sim.wheelBase.receivedImage(), f.image);
+        return;
+    }
+    // One backup, one command 99, and the search page waiting for its first look.
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::WaitPageId));
+    QCOMPARE(int(f.sim.wheelBase.receivedWithCode(Command::RequestProfileData).size()), 8);
+    QCOMPARE(f.startBootloaderCommands(), 1);
+    QVERIFY(!f.button(QWizard::NextButton)->isEnabled());
+    QVERIFY(f.buttonUsable(QWizard::CancelButton));
+    f.searchFor(5000);
+    f.clickNext();
+    QCOMPARE(f.wizard->currentId(), int(fwupdatewizard::ConfirmPageId));
 }
 
 void FwUpdateWizardTest::tooOldFirmwareOpensTheCompulsoryVariant_data()
@@ -490,10 +573,15 @@ void FwUpdateWizardTest::tooOldFirmwareOpensTheCompulsoryVariant()
         QVERIFY(wizard->findChild<QLabel *>("tooOldLabel")->isVisible());
         QVERIFY(wizard->findChild<QLabel *>("mustUpdateLabel")->isVisible());
         QVERIFY(!wizard->findChild<QLabel *>("imageNoteLabel")->isVisible());
+        QVERIFY(wizard->findChild<QLabel *>("firmwareVersionsLabel")->isVisible());
+        QCOMPARE(wizard->findChild<QLabel *>("firmwareVersionsLabel")->text(),
+                 QString("Installed firmware: 0.9.2. Firmware shipped with this tool: 0.9.3."));
         QVERIFY(!f.timer("statusTimer")->isActive());
         QVERIFY(!f.timer("wheelTimer")->isActive());
         QVERIFY(!f.timer("blinkTimer")->isActive());
         QVERIFY(!f.timer("autoApplyTimer")->isActive());
+        // Behind it the window says what is going on, not "Disconnected".
+        QCOMPARE(f.labelText("operationalLabel"), QString("Firmware update in progress"));
         snapshot(wizard, "intro-too-old");
         wizard->reject();
     });

@@ -116,7 +116,14 @@ int backedUpProfileCount(const QString &folder)
 }
 } // namespace
 
-bool readDeviceBackup(DeviceBackup &backup, QString &why)
+QString backupProgressText(const BackupProgress &progress)
+{
+    return QStringLiteral("Saving a backup: profile %1 of %2")
+        .arg(progress.profile)
+        .arg(progress.profileCount);
+}
+
+bool readDeviceBackup(DeviceBackup &backup, QString &why, const BackupProgressFn &progress)
 {
     if (!connected) {
         why = QStringLiteral("the Quorvane is not connected");
@@ -132,7 +139,11 @@ bool readDeviceBackup(DeviceBackup &backup, QString &why)
     read.fwBuild = deviceStatus.fwBuild;
     read.activeProfile = deviceStatus.activeProfile;
     read.defaultProfile = deviceStatus.defaultProfile;
-    if (!readAllProfiles()) {
+    const auto reportProfile = [&progress](int index, int count) {
+        if (progress)
+            progress(BackupProgress{index + 1, count});
+    };
+    if (!readAllProfiles(reportProfile)) {
         why = QStringLiteral("reading profile %1 of %2 failed")
                   .arg(profileList.size())
                   .arg(deviceStatus.profileCount);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <vector>
 
 // A backup of what the device stores, taken before every firmware update:
@@ -31,10 +32,21 @@ extern const char kBackupAnalogFileName[];   // "analogsettings.ini"
 extern const char kBackupHardwareFileName[]; // "hardware.ini"
 extern const char kBackupManifestName[];     // "backup.ini"
 
+// Where the reading of a backup is: reported before each profile is read.
+struct BackupProgress
+{
+    int profile = 0;      // 1 for the first profile read, profileCount for the last
+    int profileCount = 0; // the safe profile 0 included
+};
+using BackupProgressFn = std::function<void(const BackupProgress &)>;
+
+// "Saving a backup: profile 12 of 40"
+QString backupProgressText(const BackupProgress &progress);
+
 // Reads the status, every profile, the hardware and the analog block from a
 // device connected in operating mode. False with the reason when a read
 // fails; the connection is gone then.
-bool readDeviceBackup(DeviceBackup &backup, QString &why);
+bool readDeviceBackup(DeviceBackup &backup, QString &why, const BackupProgressFn &progress = {});
 
 // Writes the set into `folder`, creating it. False with the reason.
 bool writeBackupSet(const DeviceBackup &backup, const QString &folder, QString &why);

@@ -1,6 +1,7 @@
 #include "firmwareupload.h"
 
 #include "bootloadercommands.h"
+#include "chunking.h"
 #include "devicelink.h"
 #include "firmwareimage.h"
 #include "status.h"
@@ -31,6 +32,32 @@ void wait(int ms)
     deviceClock().sleepProcessingEvents(ms);
 }
 } // namespace
+
+int uploadPermille(const UploadProgress &progress)
+{
+    if (progress.stage == UploadProgress::Verified)
+        return 1000;
+    const qint64 chunksMs = chunkCount(progress.totalBytes) * kChunkSpacingMs;
+    const qint64 plannedMs = kEraseWaitMs + chunksMs + kVerifyPlannedMs;
+    qint64 doneMs = 0;
+    switch (progress.stage) {
+    case UploadProgress::Erasing:
+        doneMs = qMin(progress.stageWaitedMs, qint64(kEraseWaitMs));
+        break;
+    case UploadProgress::Uploading:
+        doneMs = kEraseWaitMs + (progress.totalBytes > 0
+                                     ? chunksMs * qMin(progress.bytesSent, progress.totalBytes) /
+                                           progress.totalBytes
+                                     : 0);
+        break;
+    case UploadProgress::Verifying:
+    case UploadProgress::Verified:
+        doneMs = kEraseWaitMs + chunksMs + qMin(progress.stageWaitedMs, qint64(kVerifyPlannedMs));
+        break;
+    }
+    // A verify that is late, or fails, never shows a full bar.
+    return int(qMin(qint64(999), doneMs * 1000 / plannedMs));
+}
 
 QString bytesSentText(qint64 sent, qint64 total)
 {
@@ -73,11 +100,12 @@ UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &pr
     const EraseDots *nextDots = std::begin(kEraseDots);
     for (int second = 1; second * 1000 <= kEraseWaitMs; ++second) {
         wait(1000);
+        state.stageWaitedMs = second * 1000;
         if (nextDots != std::end(kEraseDots) && nextDots->afterSeconds == second) {
             state.status = kEraseText + QString(nextDots->dots, QLatin1Char('.'));
-            report(progress, state);
             ++nextDots;
         }
+        report(progress, state);
     }
     qCDebug(lcUpdate) << "4";
 
@@ -91,21 +119,29 @@ UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &pr
 
     state.stage = UploadProgress::Verifying;
     state.bytesSent = image.size();
+    state.stageWaitedMs = 0;
     state.status = QStringLiteral("Verifying... this should take around 5 seconds.");
     report(progress, state);
-    wait(10);
+    const auto verifyWait = [&](int ms) {
+        wait(ms);
+        state.stageWaitedMs += ms;
+        report(progress, state);
+    };
+    verifyWait(10);
     if (!bootloaderVerify(checksum, uint32_t(image.size())))
         return UploadOutcome::VerifyNotSent;
     qCDebug(lcUpdate) << "8";
-    wait(1000);
-    wait(5000);
+    verifyWait(1000);
+    // The 5 s in steps of one, so a bar keeps moving.
+    for (int second = 0; second < 5; ++second)
+        verifyWait(1000);
 
     qCDebug(lcUpdate) << "9";
     bootloaderStatus.uploadCheckValue = 0;
     for (int poll = 0; poll < kChecksumPolls && bootloaderStatus.uploadCheckValue == 0; ++poll) {
         if (!askQuorvaneBootloaderStatusNew())
             return UploadOutcome::StatusRequestFailed;
-        wait(1000);
+        verifyWait(1000);
     }
     if (bootloaderStatus.uploadCheckValue == 0)
         return UploadOutcome::NoChecksum;
@@ -115,6 +151,8 @@ UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &pr
         return UploadOutcome::WrongChecksum;
     }
     qCDebug(lcUpdate) << "12";
+    state.stage = UploadProgress::Verified;
+    report(progress, state);
     return UploadOutcome::Done;
 }
 

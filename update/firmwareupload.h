@@ -29,19 +29,27 @@ struct UploadProgress
         Erasing,
         Uploading,
         Verifying,
+        Verified, // the boot loader reported the image's checksum
     };
     Stage stage = Erasing;
     QString status;       // the status line as it reads now
     qint64 bytesSent = 0; // while uploading
     qint64 totalBytes = 0;
+    qint64 stageWaitedMs = 0; // how long the erase or the verify has waited so far
 };
-// Called whenever the status line or the byte count changes, before the wait
-// that follows.
+// Called whenever the status line or the byte count changes, and after every
+// wait of the erase and the verify, before the wait that follows.
 using UploadProgressFn = std::function<void(const UploadProgress &)>;
 
 constexpr int kEraseWaitMs = 15000;
 constexpr int kChunkSpacingMs = 5;
 constexpr int kChecksumPolls = 59;
+// From the verify report to the first status poll's answer, as planned.
+constexpr int kVerifyPlannedMs = 10 + 1000 + 5000 + 1000;
+
+// How far the whole upload is, in thousandths: erase, chunks and verify each
+// weigh what they are planned to take. 1000 only once the checksum is confirmed.
+int uploadPermille(const UploadProgress &progress);
 
 UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &progress);
 

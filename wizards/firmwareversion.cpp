@@ -33,3 +33,15 @@ bool isTooNewForTool(const FirmwareVersion &device, const FirmwareVersion &tool)
 {
     return device.major > tool.major || device.minor > tool.minor;
 }
+
+QString tooOldVersionsText(const FirmwareVersion &installed, const FirmwareVersion &shipped)
+{
+    return QStringLiteral(
+               "Installed firmware: %1.%2.%3. Firmware shipped with this tool: %4.%5.%6.")
+        .arg(installed.major)
+        .arg(installed.minor)
+        .arg(installed.build)
+        .arg(shipped.major)
+        .arg(shipped.minor)
+        .arg(shipped.build);
+}

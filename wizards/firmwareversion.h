@@ -17,3 +17,7 @@ bool isOlder(const FirmwareVersion &device, const FirmwareVersion &image);
 // Newer than this tool can handle: a major above the tool's, or a minor
 // above the tool's. The build number does not count.
 bool isTooNewForTool(const FirmwareVersion &device, const FirmwareVersion &tool);
+
+// Under the compulsory update's notice: the version the device runs and the
+// one that ships with the tool.
+QString tooOldVersionsText(const FirmwareVersion &installed, const FirmwareVersion &shipped);

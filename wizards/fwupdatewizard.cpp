@@ -31,14 +31,39 @@ fwupdatewizard::~fwupdatewizard()
 
 void fwupdatewizard::setBusy(bool busy)
 {
-    const bool wasBusy = isBusy();
-    busyDepth += busy ? 1 : -1;
-    button(QWizard::CancelButton)->setEnabled(!isBusy());
-    // The window keeps painting through the waits; the pointer shows it is busy.
-    if (isBusy() && !wasBusy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else if (!isBusy() && wasBusy)
-        QApplication::restoreOverrideCursor();
+    if (busy) {
+        if (busyDepth++ == 0) {
+            holdButtons();
+            // The window keeps painting through the waits; the pointer shows it is busy.
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        return;
+    }
+    if (busyDepth != 1) {
+        busyDepth = qMax(0, busyDepth - 1);
+        return;
+    }
+    // Clicks and keys made during a wait that lets no user input through
+    // were held back: they meet the disabled buttons now, not the next page's.
+    holdButtons();
+    QCoreApplication::processEvents();
+    busyDepth = 0;
+    button(QWizard::CancelButton)->setEnabled(true);
+    button(QWizard::NextButton)->setEnabled(currentPage() && currentPage()->isComplete());
+    QApplication::restoreOverrideCursor();
+}
+
+void fwupdatewizard::holdButtons()
+{
+    button(QWizard::NextButton)->setEnabled(false);
+    button(QWizard::CancelButton)->setEnabled(false);
+}
+
+void fwupdatewizard::setTooOldVersions(const FirmwareVersion &installed,
+                                       const FirmwareVersion &shipped)
+{
+    installedVersion = installed;
+    shippedVersion = shipped;
 }
 
 void fwupdatewizard::reject()

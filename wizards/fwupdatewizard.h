@@ -1,5 +1,7 @@
 #pragma once
 
+#include "versionnumber.h"
+
 #include <QByteArray>
 #include <QWizard>
 
@@ -36,8 +38,14 @@ public:
     const QByteArray &image() const { return checkedImage; }
     void setImage(const QByteArray &image) { checkedImage = image; }
 
-    // While the device is being changed, Cancel is disabled and closing is
-    // refused: the running sequence would otherwise lose its pages.
+    // The compulsory variant names the version the device runs and the one
+    // that ships with the tool.
+    void setTooOldVersions(const FirmwareVersion &installed, const FirmwareVersion &shipped);
+    const FirmwareVersion &installedFirmware() const { return installedVersion; }
+    const FirmwareVersion &shippedFirmware() const { return shippedVersion; }
+
+    // While the device is being changed, Next and Cancel are disabled and
+    // closing is refused: the running sequence would otherwise lose its pages.
     void setBusy(bool busy);
     bool isBusy() const { return busyDepth > 0; }
 
@@ -48,10 +56,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void holdButtons();
     Ui::fwupdatewizard *ui;
     Variant wizardVariant;
     QString firmwareImagePath;
     QByteArray checkedImage;
+    FirmwareVersion installedVersion;
+    FirmwareVersion shippedVersion;
     int busyDepth = 0;
 };
 

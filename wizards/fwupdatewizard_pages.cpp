@@ -4,6 +4,7 @@
 #include "devicelink.h"
 #include "firmwareimage.h"
 #include "firmwareupload.h"
+#include "firmwareversion.h"
 #include "fwupdatewizard.h"
 #include "ui_fwupdatewizard_intropage.h"
 #include "ui_fwupdatewizard_successpage.h"
@@ -54,6 +55,9 @@ void fwupdatewizard_intropage::initializePage()
 {
     const bool tooOld = updateWizard()->variant() == fwupdatewizard::Variant::TooOld;
     ui->tooOldLabel->setVisible(tooOld);
+    ui->firmwareVersionsLabel->setVisible(tooOld);
+    ui->firmwareVersionsLabel->setText(
+        tooOldVersionsText(updateWizard()->installedFirmware(), updateWizard()->shippedFirmware()));
     ui->mustUpdateLabel->setVisible(tooOld);
     ui->imageNoteLabel->setVisible(!tooOld);
     ui->imageNoteLabel->setText(
@@ -77,6 +81,13 @@ void fwupdatewizard_intropage::initializePage()
                 .arg(QDir::toNativeSeparators(folder).toHtmlEscaped()));
     ui->problemLabel->clear();
     ui->problemLabel->hide();
+    showBackupProgress(false);
+}
+
+void fwupdatewizard_intropage::showBackupProgress(bool show)
+{
+    ui->backupProgressLabel->setVisible(show);
+    ui->backupProgressBar->setVisible(show);
 }
 
 void fwupdatewizard_intropage::refuse(const QString &text)
@@ -90,9 +101,22 @@ bool fwupdatewizard_intropage::takeBackup()
     // A read that failed before dropped the connection: every try starts afresh.
     if (!connected)
         connected = openDevice();
+    ui->backupProgressLabel->clear();
+    ui->backupProgressBar->setRange(0, deviceStatus.profileCount);
+    ui->backupProgressBar->setValue(0);
+    showBackupProgress(true);
     DeviceBackup backup;
     QString why;
-    if (!readDeviceBackup(backup, why)) {
+    const bool read = readDeviceBackup(backup, why, [this](const BackupProgress &progress) {
+        ui->backupProgressLabel->setText(backupProgressText(progress));
+        ui->backupProgressBar->setRange(0, progress.profileCount);
+        ui->backupProgressBar->setValue(progress.profile - 1);
+        // Each read takes a few tens of milliseconds: the page paints between
+        // them, and what the user clicks waits until the backup is done.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    showBackupProgress(false);
+    if (!read) {
         refuse(QStringLiteral("The update was not started: %1.").arg(why.toHtmlEscaped()));
         return false;
     }
@@ -150,6 +174,23 @@ fwupdatewizard_waitforupdatemode::~fwupdatewizard_waitforupdatemode()
 
 void fwupdatewizard_waitforupdatemode::initializePage()
 {
+    found = false;
+    timedOut = false;
+    emit completeChanged();
+    setSearchText(ui->searchLabel,
+                  QStringLiteral("Searching for Quorvane in Firmware Upgrade Mode. This should "
+                                 "take up to 30 seconds."),
+                  QStringLiteral("QLabel {color: blue; font: 14pt;}"));
+    // The wizard shows the page only once this returns, and the device takes
+    // seconds to restart in its boot loader: the page waits for it on screen.
+    QMetaObject::invokeMethod(this, &fwupdatewizard_waitforupdatemode::startSearch,
+                              Qt::QueuedConnection);
+}
+
+void fwupdatewizard_waitforupdatemode::startSearch()
+{
+    if (wizard()->currentPage() != this || !wizard()->isVisible())
+        return; // left before the search began
     {
         WizardBusy busy(updateWizardOf(wizard()));
         enterUpdateMode();
@@ -161,10 +202,6 @@ void fwupdatewizard_waitforupdatemode::initializePage()
     emit completeChanged();
     timedOut = false;
     initTimer->start(kBootloaderSearchLimitMs);
-    setSearchText(ui->searchLabel,
-                  QStringLiteral("Searching for Quorvane in Firmware Upgrade Mode. This should "
-                                 "take up to 30 seconds."),
-                  QStringLiteral("QLabel {color: blue; font: 14pt;}"));
 }
 
 void fwupdatewizard_waitforupdatemode::cleanupPage()
@@ -214,6 +251,14 @@ fwupdatewizard_updateconfirm::fwupdatewizard_updateconfirm(QWidget *parent)
     : QWizardPage(parent), ui(new Ui::fwupdatewizard_updateconfirm)
 {
     ui->setupUi(this);
+    // What is hidden as the upload starts or fails leaves its place empty,
+    // so the lines around it stay where they are.
+    for (QWidget *widget :
+         {static_cast<QWidget *>(ui->startLabel), static_cast<QWidget *>(ui->uploadProgressBar)}) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+    }
 }
 
 fwupdatewizard_updateconfirm::~fwupdatewizard_updateconfirm()
@@ -225,6 +270,8 @@ void fwupdatewizard_updateconfirm::initializePage()
 {
     ui->progressLabel->clear();
     ui->progressLabel->hide();
+    ui->uploadProgressBar->setValue(0);
+    ui->uploadProgressBar->show();
     setComplete(true);
 }
 
@@ -251,6 +298,7 @@ bool fwupdatewizard_updateconfirm::validatePage()
     const UploadOutcome outcome =
         uploadFirmware(updateWizard->image(), [this](const UploadProgress &progress) {
             ui->statusLabel->setText(progress.status);
+            ui->uploadProgressBar->setValue(uploadPermille(progress));
             const bool uploading = progress.stage == UploadProgress::Uploading;
             ui->progressLabel->setVisible(uploading);
             if (uploading)
@@ -261,6 +309,7 @@ bool fwupdatewizard_updateconfirm::validatePage()
         return true;
     }
     ui->progressLabel->hide();
+    ui->uploadProgressBar->hide(); // a nearly full bar would belie the failure
     ui->statusLabel->setText(uploadOutcomeText(outcome));
     ui->statusLabel->setStyleSheet(QStringLiteral("QLabel { color: red; font: 14pt; }"));
     if (leavesOnlyCancel(outcome))

@@ -15,8 +15,9 @@ class fwupdatewizard_successpage;
 // The firmware update wizard's pages, in the order the user meets them.
 
 // What the update does, in the normal or the compulsory wording, and where
-// the backup goes. Next checks the image and takes the backup before anything
-// is sent that leaves operating mode; a failure of either stops the update.
+// the backup goes. Next checks the image and takes the backup, profile by
+// profile on screen, before anything is sent that leaves operating mode; a
+// failure of either stops the update.
 class fwupdatewizard_intropage : public QWizardPage
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
 private:
     fwupdatewizard *updateWizard() const;
     bool takeBackup();
+    void showBackupProgress(bool show);
     void refuse(const QString &text);
     Ui::fwupdatewizard_intropage *ui;
     QString folder;
@@ -41,7 +43,7 @@ private:
 };
 
 // Tells the device to start its boot loader and looks for it every 5 s;
-// Next is enabled once it is found.
+// Next is enabled once it is found. The search begins once the page is shown.
 class fwupdatewizard_waitforupdatemode : public QWizardPage
 {
     Q_OBJECT
@@ -60,6 +62,7 @@ public:
     QTimer *initTimer;
 
 public slots:
+    void startSearch();
     void statusUpdate();
     void initTimeout();
 
