@@ -4,16 +4,17 @@
 #include <QLabel>
 #include <QStringList>
 
-// Keeps a word-wrapped label as tall as the tallest of the texts it may show
-// would make it at its width, also while it shows a shorter one or nothing:
-// a message that comes and goes must not move what stands below it, a button
-// a person is about to press least of all.
-class HeightReserve : public QObject
+// Keeps a label as large as the largest of the texts it may show would make
+// it, also while it shows a shorter one or nothing: a word-wrapped label as
+// tall as the tallest at its width, any other as wide as the widest. A
+// message that comes and goes must not move what stands below it, a button a
+// person is about to press least of all; a value that changes must not
+// re-share the width of what stands beside it.
+class TextReserve : public QObject
 {
 public:
-    HeightReserve(QLabel *label, const QStringList &texts) : QObject(label), label(label)
+    TextReserve(QLabel *label, const QStringList &texts) : QObject(label), label(label)
     {
-        probe.setWordWrap(true);
         probe.setTextFormat(label->textFormat());
         for (const QString &text : texts)
             this->texts << text;
@@ -39,6 +40,7 @@ private:
     // Measured the way the label measures itself: a label of the same kind.
     void keep()
     {
+        probe.setWordWrap(label->wordWrap());
         probe.setFont(label->font());
         probe.setMargin(label->margin());
         probe.setIndent(label->indent());
@@ -46,10 +48,15 @@ private:
         int needed = 0;
         for (const QString &text : texts) {
             probe.setText(text);
-            needed = std::max(needed, probe.heightForWidth(label->width()));
+            needed = std::max(needed, label->wordWrap() ? probe.heightForWidth(label->width())
+                                                        : probe.minimumSizeHint().width());
         }
-        if (needed > 0 && label->minimumHeight() != needed)
+        if (needed <= 0)
+            return;
+        if (label->wordWrap() && label->minimumHeight() != needed)
             label->setMinimumHeight(needed);
+        else if (!label->wordWrap() && label->minimumWidth() != needed)
+            label->setMinimumWidth(needed);
     }
 
     QLabel *label;
