@@ -97,8 +97,6 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
                     {driveFirmwareText(-32768), driveFirmwareText(0), driveFirmwareText(32767)});
     new TextReserve(ui->qvhwversionlabel,
                     {hardwareRevisionText(0), hardwareRevisionText(1), hardwareRevisionText(2)});
-    // The estimate's place keeps the width of the note that replaces it.
-    new TextReserve(ui->maximumTorqueLabel, {torqueConstantMissingText()});
 
     ui->wendelPushbutton->setText(QStringLiteral("Enable Kelva USB configuration"));
     ui->fwupdatepushButton->setEnabled(true);

@@ -42,6 +42,8 @@ bool WrapHeightKeeper::eventFilter(QObject *watched, QEvent *event)
         holdRoom();
     } else if (watched == container && type == QEvent::LayoutRequest) {
         holdRoom();
+    } else if (watched == widget->window() && (type == QEvent::Move || type == QEvent::Resize)) {
+        holdRoom(); // framed, or moved to another screen
     } else if (watched == widget->window() && type == QEvent::Show) {
         // Laid out, not yet on the screen: the window opens at the size that
         // holds the room, rather than growing to it as it appears.
@@ -111,14 +113,25 @@ void WrapHeightKeeper::holdRoom()
     const int needed = layout->totalMinimumSize().height();
     const int wanted = needed + std::max(0, tallest - widget->minimumHeight());
     int screenRoom = wanted;
+    int frame = 0; // the window manager's frame: known once the window is on the screen
     if (const QScreen *screen = window->screen()) {
-        const int frame = window->frameGeometry().height() - window->height();
-        const int besideContainer = window->height() - container->height();
+        if (window->frameGeometry().contains(window->geometry()))
+            frame = window->frameGeometry().height() - window->height();
+        const int containerMinimum = container->minimumHeight() > 0
+                                         ? container->minimumHeight()
+                                         : container->minimumSizeHint().height();
+        const int besideContainer =
+            window->layout() ? window->layout()->totalMinimumSize().height() - containerMinimum : 0;
         screenRoom = screen->availableGeometry().height() - frame - besideContainer;
     }
     const int room = roomToHold(needed, wanted, screenRoom);
     if (container->minimumHeight() != room)
         container->setMinimumHeight(room);
+    // Opened before its frame was known, a window may have taken room that
+    // takes it past the screen: it gives that back.
+    const int excess = container->height() - std::max(room, screenRoom);
+    if (frame > 0 && excess > 0)
+        window->resize(window->width(), window->height() - excess);
 }
 
 int roomToHold(int needed, int wanted, int screenRoom)
