@@ -12,7 +12,6 @@
 #include "savereminder.h"
 #include "settingtexts.h"
 #include "statustexts.h"
-#include "strengthfigures.h"
 #include "textreserve.h"
 #include "toolpaths.h"
 #include "toolversion.h"
