@@ -12,6 +12,7 @@
 #include "savereminder.h"
 #include "settingtexts.h"
 #include "statustexts.h"
+#include "strengthfigures.h"
 #include "textreserve.h"
 #include "toolpaths.h"
 #include "toolversion.h"
@@ -96,6 +97,12 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
                     {driveFirmwareText(-32768), driveFirmwareText(0), driveFirmwareText(32767)});
     new TextReserve(ui->qvhwversionlabel,
                     {hardwareRevisionText(0), hardwareRevisionText(1), hardwareRevisionText(2)});
+    // The estimate's place is as tall as the note that replaces it, wrapped
+    // in two lines at most: a tab's page at its lowest has no room for a line
+    // more, and one not shown yet has not been given its width.
+    ui->maximumTorqueLabel->setMinimumWidth(
+        widthForTwoLines(ui->maximumTorqueLabel, torqueConstantMissingText()));
+    new TextReserve(ui->maximumTorqueLabel, {torqueConstantMissingText()});
 
     ui->wendelPushbutton->setText(QStringLiteral("Enable Kelva USB configuration"));
     ui->fwupdatepushButton->setEnabled(true);

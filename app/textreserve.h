@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QStringList>
+#include <algorithm>
 
 // Keeps a label as large as the largest of the texts it may show would make
 // it, also while it shows a shorter one or nothing: a word-wrapped label as
@@ -63,3 +64,20 @@ private:
     QLabel probe;
     QStringList texts;
 };
+
+// The narrowest a word-wrapped label can be and still show `text` in two
+// lines at most.
+inline int widthForTwoLines(const QLabel *label, const QString &text)
+{
+    const QFontMetrics metrics = label->fontMetrics();
+    const QStringList words = text.split(QLatin1Char(' '));
+    int narrowest = metrics.horizontalAdvance(text);
+    for (int split = 1; split < words.size(); ++split) {
+        const QString first = words.mid(0, split).join(QLatin1Char(' '));
+        const QString second = words.mid(split).join(QLatin1Char(' '));
+        narrowest = std::min(narrowest, std::max(metrics.horizontalAdvance(first),
+                                                 metrics.horizontalAdvance(second)));
+    }
+    const QMargins margins = label->contentsMargins();
+    return narrowest + margins.left() + margins.right() + 2 * label->margin() + 1;
+}

@@ -104,7 +104,7 @@ void WrapHeightKeeper::holdRoom()
     // measurement sets texts and so asks for a layout pass of its own, and
     // the texts that change meanwhile are those of the states, or ones the
     // layout gives a fixed share of the width.
-    const QString key = QString::number(widget->width()) + widget->font().key();
+    const QString key = QString::number(widget->width()) + widget->font().toString();
     if (key != measuredFor) {
         measuredFor = key;
         tallest = tallestHeight();
