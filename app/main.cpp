@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLoggingCategory>
-#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -50,21 +49,6 @@ QString instanceKey()
 {
     const QByteArray key = qgetenv("QUORVANE_INSTANCE_KEY");
     return key.isEmpty() ? QStringLiteral("OVQuorvane_Configuration_Tool") : QString::fromUtf8(key);
-}
-
-// The control window beside the main window, both on the main window's screen.
-void placeBeside(QWidget *control, QWidget *window)
-{
-    const QRect mainFrame = window->frameGeometry();
-    // Decorations as the main window has them, so the control window's frame fits too.
-    const QSize decorations = mainFrame.size() - window->geometry().size();
-    const int narrowest = window->minimumSizeHint().width() + decorations.width();
-    const SideBySide placed = placeSideBySide(mainFrame, control->sizeHint() + decorations,
-                                              window->screen()->availableGeometry(), narrowest);
-    if (placed.mainWidth != mainFrame.width())
-        window->resize(placed.mainWidth - decorations.width(), window->height());
-    window->move(placed.main);
-    control->move(placed.beside);
 }
 
 // The window's diagnostic lines are for whoever debugs it; warnings stay.
@@ -142,8 +126,6 @@ int main(int argc, char *argv[])
         window->firmwareImagePath = options.firmwarePath;
     else if (wheelBase && (demoImage = writeDemoUpdateImage(*wheelBase, window->includedFirmware)))
         window->firmwareImagePath = demoImage->fileName();
-    window->show();
-    QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });
     std::unique_ptr<SimControlWindow> control;
     // In the demo a game can be pretended to run, beside the real processes.
     std::unique_ptr<PretendProcessList> demoProcesses;
@@ -160,9 +142,12 @@ int main(int argc, char *argv[])
         if (sharesDriveState)
             QObject::connect(control.get(), &SimControlWindow::driveStateChanged,
                              [&] { keepDriveState(*wheelBase, defaultSessionFilePath()); });
-        placeBeside(control.get(), window);
-        control->show();
+        new SideBySidePlacement(window, control.get());
     }
+    window->show();
+    if (control)
+        control->show();
+    QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });
     const int result = app->exec();
 
     profileList.clear();

@@ -7,12 +7,13 @@
 #include "eventlog.h"
 #include "eventlogwindow.h"
 #include "firmwareimage.h"
-#include "heightreserve.h"
 #include "profilemanagement.h"
 #include "quietwidgets.h"
 #include "savereminder.h"
 #include "settingtexts.h"
 #include "statustexts.h"
+#include "strengthfigures.h"
+#include "textreserve.h"
 #include "toolpaths.h"
 #include "toolversion.h"
 #include "ui_mw.h"
@@ -68,10 +69,41 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     ui->operationalLabel->setWordWrap(true);
     ui->allowaccesspushButton->setVisible(lastOpenFailure() == OpenFailure::NoAccess);
     ui->estopLabel->setText(QStringLiteral("Unknown"));
-    // The status texts wrap; the window grows rather than cut their lines.
-    new WrapHeightKeeper(ui->statusgroupBox);
+    // The status texts wrap within the window, which holds room for the
+    // longest of them from the start: the two disconnected lines, and the
+    // longest a connected wheel base makes. Their widths are shares of the
+    // row (mw.ui), not what they say, so the room stays right as they change.
+    const QString everyEffect = effectsListHtml(~0u, ~0u);
+    const QString unknown = QStringLiteral("Unknown");
+    new WrapHeightKeeper(
+        ui->statusgroupBox, ui->centralwidget,
+        {{{{ui->operationalLabel, disconnectedLine(OpenFailure::NoAccess).text},
+           {ui->estopLabel, unknown},
+           {ui->ffbeffectslabel, everyEffect}},
+          {ui->allowaccesspushButton}},
+         {{{ui->operationalLabel, disconnectedLine(OpenFailure::NotAnswering).text},
+           {ui->estopLabel, unknown},
+           {ui->ffbeffectslabel, everyEffect}},
+          {}},
+         {{{ui->operationalLabel, longestModeLine()},
+           {ui->estopLabel, longestMotorFaultsLine()},
+           {ui->ffbeffectslabel, everyEffect}},
+          {}}});
     // The reminder blinks; the buttons under it stay where they are.
-    new HeightReserve(ui->savesettingslabel, {settingsSavedText(), settingsUnsavedText()});
+    new TextReserve(ui->savesettingslabel, {settingsSavedText(), settingsUnsavedText()});
+    // The values beside the status texts keep their width, so a value that
+    // arrives does not narrow the texts and make them need more lines.
+    new TextReserve(ui->fwversionLabel, {firmwareVersionText(255, 255, 255)});
+    new TextReserve(ui->kelvafwversionLabel,
+                    {driveFirmwareText(-32768), driveFirmwareText(0), driveFirmwareText(32767)});
+    new TextReserve(ui->qvhwversionlabel,
+                    {hardwareRevisionText(0), hardwareRevisionText(1), hardwareRevisionText(2)});
+    // The estimate's place is as tall as the note that replaces it, wrapped
+    // in two lines at most: a tab's page at its lowest has no room for a line
+    // more, and one not shown yet has not been given its width.
+    ui->maximumTorqueLabel->setMinimumWidth(
+        widthForTwoLines(ui->maximumTorqueLabel, torqueConstantMissingText()));
+    new TextReserve(ui->maximumTorqueLabel, {torqueConstantMissingText()});
 
     ui->wendelPushbutton->setText(QStringLiteral("Enable Kelva USB configuration"));
     ui->fwupdatepushButton->setEnabled(true);

@@ -140,7 +140,7 @@ void MW::showStrengthFigures()
                        QString::number(torque, 'f', 2) + QStringLiteral(" Nm"));
         quiet::setStyleSheet(ui->maximumTorqueLabel, QStringLiteral("QLabel {color: black}"));
     } else {
-        quiet::setText(ui->maximumTorqueLabel, QStringLiteral("Torque Constant missing"));
+        quiet::setText(ui->maximumTorqueLabel, torqueConstantMissingText());
         quiet::setStyleSheet(ui->maximumTorqueLabel, QStringLiteral("QLabel {color: grey}"));
     }
 }

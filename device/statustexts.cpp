@@ -162,6 +162,33 @@ StatusText estopFaultLine(const DeviceStatus &status)
     return {QLatin1String(kEstopUnknownText), LabelColour::Orange};
 }
 
+QString longestModeLine()
+{
+    QString longest;
+    for (int mode = 0; mode <= 255; ++mode) {
+        const QString text = operatingModeText(mode, 100).line.text;
+        if (text.size() > longest.size())
+            longest = text;
+    }
+    return longest;
+}
+
+QString longestMotorFaultsLine()
+{
+    // Every fault at once puts the FOV advice in place of the faults before
+    // it; without one of the two supply faults, every fault is named.
+    uint32_t every = 0;
+    for (const FaultBit &fault : kFaultBits)
+        every |= fault.bit;
+    QString longest;
+    for (uint32_t faults : {every, every & ~kUndervoltage, every & ~kOvervoltage}) {
+        const QString text = motorFaultsLine(faults);
+        if (text.size() > longest.size())
+            longest = text;
+    }
+    return longest;
+}
+
 QString hardwareRevisionText(uint8_t revision)
 {
     switch (revision) {

@@ -44,6 +44,11 @@ extern const char *const kUnknownModeText;
 // The E-stop and fault line: the first rule that applies.
 StatusText estopFaultLine(const DeviceStatus &status);
 
+// The longest lines the mode and the fault labels can show, in characters:
+// the window holds room for them.
+QString longestModeLine();
+QString longestMotorFaultsLine();
+
 QString hardwareRevisionText(uint8_t revision);
 QString driveFirmwareText(int16_t version);
 QString firmwareVersionText(uint8_t major, uint8_t minor, uint8_t build);

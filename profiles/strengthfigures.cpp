@@ -23,3 +23,8 @@ bool estimatedTorqueNm(int8_t overallStrength, uint16_t torqueConstant, uint16_t
              std::sqrt(2.0);
     return true;
 }
+
+QString torqueConstantMissingText()
+{
+    return QStringLiteral("Torque Constant missing");
+}

@@ -13,3 +13,5 @@ QString maximumCurrentText(uint16_t maxMotorCurrentMa, int8_t overallStrength); 
 // (or its divisor) is not configured.
 bool estimatedTorqueNm(int8_t overallStrength, uint16_t torqueConstant, uint16_t divisor,
                        double &torque);
+// Shown in the estimate's place then.
+QString torqueConstantMissingText();

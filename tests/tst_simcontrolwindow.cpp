@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QtTest>
@@ -46,6 +47,7 @@ private slots:
     void stateLine();
     void placedBesideTheMainWindowOnScreen_data();
     void placedBesideTheMainWindowOnScreen();
+    void placedAgainOnceBothShow();
     void motorSetUpSwitchesAndTheWheelSlider();
     void pretendGames();
 };
@@ -376,38 +378,47 @@ void SimControlWindowTest::placedBesideTheMainWindowOnScreen_data()
     QTest::addColumn<QPoint>("main");
     QTest::addColumn<QPoint>("beside");
     QTest::addColumn<int>("mainWidth");
+    QTest::addColumn<int>("mainTitle"); // the height of the main window's title bar
 
     const QRect fullHd(0, 0, 1920, 1040);
     const QSize control(650, 700);
     QTest::newRow("room on the right") << fullHd << QRect(40, 50, 1220, 780) << control << 1220
-                                       << QPoint(40, 50) << QPoint(1268, 50) << 1220;
+                                       << QPoint(40, 50) << QPoint(1268, 50) << 1220 << 0;
     QTest::newRow("room on the left only") << fullHd << QRect(1000, 50, 800, 600) << control << 800
-                                           << QPoint(1000, 50) << QPoint(342, 50) << 800;
+                                           << QPoint(1000, 50) << QPoint(342, 50) << 800 << 0;
     // The main window centred by the window manager: moved aside to make room.
     QTest::newRow("room for both only side by side")
         << fullHd << QRect(350, 100, 1220, 780) << control << 1220 << QPoint(21, 100)
-        << QPoint(1249, 100) << 1220;
+        << QPoint(1249, 100) << 1220 << 0;
     QTest::newRow("no room: at opposite edges")
         << QRect(0, 0, 1366, 728) << QRect(73, 0, 1220, 780) << control << 1220 << QPoint(0, 0)
-        << QPoint(716, 0) << 1220;
+        << QPoint(716, 0) << 1220 << 0;
     QTest::newRow("the demo's windows on a 1920 screen")
         << fullHd << QRect(350, 130, 1220, 780) << QSize(1022, 644) << 1220 << QPoint(0, 130)
-        << QPoint(898, 130) << 1220;
+        << QPoint(898, 130) << 1220 << 0;
     QTest::newRow("narrowed to make room")
         << fullHd << QRect(350, 130, 1220, 780) << QSize(826, 790) << 1000 << QPoint(0, 130)
-        << QPoint(1094, 130) << 1086;
+        << QPoint(1094, 130) << 1086 << 0;
     QTest::newRow("too wide even at its narrowest")
         << fullHd << QRect(350, 130, 1220, 780) << QSize(826, 790) << 1087 << QPoint(0, 130)
-        << QPoint(1094, 130) << 1220;
+        << QPoint(1094, 130) << 1220 << 0;
     QTest::newRow("second screen")
         << QRect(1920, 0, 1920, 1040) << QRect(2000, 40, 1220, 780) << control << 1220
-        << QPoint(1941, 40) << QPoint(3169, 40) << 1220;
+        << QPoint(1941, 40) << QPoint(3169, 40) << 1220 << 0;
     QTest::newRow("main window low on the screen")
         << fullHd << QRect(0, 500, 1220, 500) << control << 1220 << QPoint(0, 500)
-        << QPoint(1228, 340) << 1220;
+        << QPoint(1228, 340) << 1220 << 0;
     QTest::newRow("main window partly off screen")
         << fullHd << QRect(-300, 1000, 1220, 780) << control << 1220 << QPoint(21, 260)
-        << QPoint(1249, 260) << 1220;
+        << QPoint(1249, 260) << 1220 << 0;
+    // Overlapping, the other window leaves the main window's title bar, and
+    // its close button, in view; its own stays on the screen.
+    QTest::newRow("no room: below the main window's title bar")
+        << QRect(0, 0, 1600, 900) << QRect(189, 0, 1222, 900) << QSize(798, 819) << 1100
+        << QPoint(0, 0) << QPoint(802, 20) << 1222 << 20;
+    QTest::newRow("no room, on a screen too low for the other window")
+        << QRect(0, 0, 1366, 768) << QRect(72, 0, 1222, 944) << QSize(798, 819) << 1100
+        << QPoint(0, 0) << QPoint(568, 20) << 1222 << 20;
 }
 
 void SimControlWindowTest::placedBesideTheMainWindowOnScreen()
@@ -419,14 +430,43 @@ void SimControlWindowTest::placedBesideTheMainWindowOnScreen()
     QFETCH(QPoint, main);
     QFETCH(QPoint, beside);
     QFETCH(int, mainWidth);
+    QFETCH(int, mainTitle);
 
-    const SideBySide placed = placeSideBySide(mainFrame, besideFrame, available, narrowestMain);
+    const SideBySide placed =
+        placeSideBySide(mainFrame, besideFrame, available, narrowestMain, mainTitle);
     QCOMPARE(placed.main, main);
     QCOMPARE(placed.beside, beside);
     QCOMPARE(placed.mainWidth, mainWidth);
     // Whatever the case, the control window is whole on the screen when it fits there.
     if (available.width() >= besideFrame.width() && available.height() >= besideFrame.height())
         QVERIFY(available.contains(QRect(placed.beside, besideFrame)));
+}
+
+// A window's frame is only known once it shows: the two are placed from
+// their sizes before, and again then. Here the other window shows wider than
+// its size hint said, as a frame makes it.
+void SimControlWindowTest::placedAgainOnceBothShow()
+{
+    QWidget main;
+    main.resize(300, 200);
+    QLabel beside(QStringLiteral("Virtual wheel base"));
+    new SideBySidePlacement(&main, &beside);
+    beside.setMinimumWidth(beside.sizeHint().width() + 200);
+    main.show();
+    beside.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&beside));
+    QCoreApplication::processEvents();
+
+    const QRect available = main.screen()->availableGeometry();
+    const QRect mainFrame = main.frameGeometry(), besideFrame = beside.frameGeometry();
+    QVERIFY2(available.contains(mainFrame) && available.contains(besideFrame),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 and %5,%6 %7x%8")
+                            .arg(mainFrame.x()).arg(mainFrame.y())
+                            .arg(mainFrame.width()).arg(mainFrame.height())
+                            .arg(besideFrame.x()).arg(besideFrame.y())
+                            .arg(besideFrame.width()).arg(besideFrame.height())));
+    QCOMPARE(besideFrame.left(), mainFrame.right() + 1 + 8);
 }
 
 void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()

@@ -1,4 +1,5 @@
 #include "windowfixture.h"
+#include "wrapheight.h"
 
 #include <QDir>
 #include <QLabel>
@@ -37,7 +38,19 @@ QStringList crampedLabels(QWidget *window)
     }
     return cramped;
 }
+
+// The states whose texts run longest, each reached the way a running window
+// meets it.
+enum class LongText {
+    NoPermission,
+    NotAnswering,
+    EveryDriveFault,
+    EveryFaultNamed,
+    EveryEffect,
+    NoTorqueConstant
+};
 } // namespace
+Q_DECLARE_METATYPE(LongText)
 
 // The main window at its default size shows all of every text in the
 // states that make its texts longest.
@@ -48,6 +61,10 @@ class WindowLayoutTest : public QObject
 private slots:
     void nothingClippedAtTheDefaultSize_data();
     void nothingClippedAtTheDefaultSize();
+    void longTextsKeepTheWindowSize_data();
+    void longTextsKeepTheWindowSize();
+    void roomForLongTextsStaysOnTheScreen_data();
+    void roomForLongTextsStaysOnTheScreen();
     void profileNameFieldShowsAWholeName();
     void blinkingReminderMovesNothing();
 };
@@ -99,6 +116,118 @@ void WindowLayoutTest::nothingClippedAtTheDefaultSize()
 #else
     QVERIFY(!wheel->pixmap().isNull());
 #endif
+}
+
+void WindowLayoutTest::longTextsKeepTheWindowSize_data()
+{
+    QTest::addColumn<LongText>("state");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<bool>("narrowest"); // the width the demo may narrow the window to
+
+    QTest::newRow("no permission") << LongText::NoPermission << "OverviewTab" << false;
+    QTest::newRow("no permission, narrowest") << LongText::NoPermission << "OverviewTab" << true;
+    QTest::newRow("not answering") << LongText::NotAnswering << "OverviewTab" << false;
+    QTest::newRow("every drive fault") << LongText::EveryDriveFault << "OverviewTab" << false;
+    QTest::newRow("every fault named, longest mode line, every effect")
+        << LongText::EveryFaultNamed << "OverviewTab" << false;
+    QTest::newRow("every fault named, narrowest")
+        << LongText::EveryFaultNamed << "OverviewTab" << true;
+    QTest::newRow("every effect") << LongText::EveryEffect << "OverviewTab" << false;
+    QTest::newRow("torque constant missing")
+        << LongText::NoTorqueConstant << "ProfilesTab" << false;
+    QTest::newRow("torque constant missing, narrowest")
+        << LongText::NoTorqueConstant << "ProfilesTab" << true;
+}
+
+// A text that appears after start wraps within the window as it is: a window
+// that grows by itself covers what stands beside it.
+void WindowLayoutTest::longTextsKeepTheWindowSize()
+{
+    QFETCH(LongText, state);
+    QFETCH(QString, tab);
+    QFETCH(bool, narrowest);
+
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.find<QTabWidget>("tabWidget")->setCurrentWidget(f.find<QWidget>(qPrintable(tab)));
+    if (narrowest)
+        f.window->resize(f.window->minimumSizeHint().width(), f.window->height());
+    settle();
+    const QSize shown = f.window->size();
+    f.startUp();
+
+    auto &wheelBase = f.sim.wheelBase;
+    switch (state) {
+    case LongText::NoPermission:
+        wheelBase.setAccessDenied(true);
+        wheelBase.unplug();
+        f.passes(1);
+        wheelBase.replug();
+        f.sim.clock.advance(wheelBase.reenumerateDelayMs);
+        f.passes(1);
+        QVERIFY(f.find<QPushButton>("allowaccesspushButton")->isVisible());
+        break;
+    case LongText::NotAnswering:
+        wheelBase.setAnswering(false);
+        f.passes(1);
+        break;
+    case LongText::EveryDriveFault:
+        wheelBase.firmware.driveFaults = 0xFFFE;
+        f.passes(1);
+        break;
+    case LongText::EveryFaultNamed:
+        // Without the undervoltage the FOV advice does not replace the
+        // faults before it: the longest fault line, beside the longest mode line.
+        wheelBase.firmware.operatingMode = 21;
+        wheelBase.firmware.driveFaults = 0xFFBE;
+        wheelBase.setEffects(0x1FFF, 0x1FFF);
+        f.passes(1);
+        break;
+    case LongText::EveryEffect:
+        wheelBase.setEffects(0x1FFF, 0x1FFF);
+        f.passes(1);
+        break;
+    case LongText::NoTorqueConstant:
+        // Another wheel base, one whose motor is not set up, plugged in.
+        wheelBase.unplug();
+        f.passes(1);
+        wheelBase.settings.working.hardware.torqueConstant = 0;
+        wheelBase.replug();
+        f.sim.clock.advance(wheelBase.reenumerateDelayMs);
+        f.passes(2);
+        QCOMPARE(f.labelText("maximumTorqueLabel"), QString("Torque Constant missing"));
+        break;
+    }
+    settle();
+    snapshot(f.window.get(),
+             QStringLiteral("longtext-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+    QCOMPARE(f.window->size(), shown);
+    const QStringList cramped = crampedLabels(f.window.get());
+    QVERIFY2(cramped.isEmpty(), qPrintable(cramped.join(QStringLiteral(", "))));
+}
+
+void WindowLayoutTest::roomForLongTextsStaysOnTheScreen_data()
+{
+    QTest::addColumn<int>("needed");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<int>("screenRoom");
+    QTest::addColumn<int>("held");
+
+    QTest::newRow("room to spare") << 800 << 900 << 1000 << 900;
+    QTest::newRow("cut at the screen's edge") << 800 << 900 << 850 << 850;
+    QTest::newRow("too tall for the screen anyway") << 900 << 1000 << 850 << 1000;
+}
+
+// The room for texts that may never appear does not push a window that fits
+// its screen past the screen's edge.
+void WindowLayoutTest::roomForLongTextsStaysOnTheScreen()
+{
+    QFETCH(int, needed);
+    QFETCH(int, wanted);
+    QFETCH(int, screenRoom);
+    QFETCH(int, held);
+    QCOMPARE(roomToHold(needed, wanted, screenRoom), held);
 }
 
 void WindowLayoutTest::profileNameFieldShowsAWholeName()
