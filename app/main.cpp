@@ -85,10 +85,15 @@ int main(int argc, char *argv[])
         return 2;
     }
     const LaunchOptions &options = std::get<LaunchOptions>(parsed);
+    if (options.help) {
+        std::fputs(qPrintable(launchUsage()), stdout);
+        return 0;
+    }
     if (options.version) {
         QCoreApplication app(argc, argv);
         setToolVersion();
-        std::fputs(qPrintable(versionReport(findShippedFile(QStringLiteral("VERSION")),
+        std::fputs(qPrintable(versionReport(QStringLiteral("quorvane-config"),
+                                            findShippedFile(QStringLiteral("VERSION")),
                                             shippedFirmwareImage())),
                    stdout);
         return 0;
