@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test on Qt 5; then builds
-# against Qt 6 and runs every test there. Needs no display.
+# against Qt 6 and runs every test there, the Debian package's checks among
+# them (made from that build). Needs no display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+# lintian and appstream judge the Debian package; cpack reads the programs'
+# dependencies with file.
+"$root/scripts/install-deps.sh" lintian appstream file
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON >/dev/null
 cmake --build "$build"
