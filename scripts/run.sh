@@ -6,7 +6,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 "$root/scripts/install-deps.sh"
 # The programs and what installing them takes; no tests, no benchmarks.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Optimised without debug information, which would add a quarter to the
+# build from scratch.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF >/dev/null
 
 # One line that counts the build's steps; the compiler's words go to
