@@ -10,9 +10,12 @@ Clones the committed state (HEAD), not the work tree. Installs missing
 Debian packages first (scripts/install-deps.sh), outside the timing: the
 figure is the build and the start. Off screen, on the virtual wheel base, on
 a terminal of its own. Wall-clock time: anything else using the CPU
-meanwhile shows in it."""
+meanwhile shows in it, so the CPU time of all of run.sh's processes and the
+load average are printed beside it."""
 
 import os
+import re
+import resource
 import pty
 import signal
 import subprocess
@@ -36,6 +39,7 @@ for run in range(1, runs + 1):
         env["QT_LOGGING_RULES"] = "quorvane.app.info=true"  # the "window shown" line
         env["QUORVANE_INSTANCE_KEY"] = "QuorvaneFreshClone_%d" % os.getpid()
         env["XDG_DATA_HOME"] = os.path.join(scratch, "data")  # the virtual flash
+        cpu_before = resource.getrusage(resource.RUSAGE_CHILDREN)
         started = time.monotonic()
         env.setdefault("TERM", "xterm")
         # On a terminal, as a user starts it: what it prints may depend on that.
@@ -52,7 +56,7 @@ for run in range(1, runs + 1):
         text, overwritten, rewrites = b"", b"", 0
 
         def keep(line, rewrites):
-            line = line.decode(errors="replace")
+            line = re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", line.decode(errors="replace"))
             if line and not line.startswith("quorvane."):  # diagnostics, not for the user
                 shown_to_user.append(line + ("   (rewritten in place %d times)" % rewrites
                                              if rewrites else ""))
@@ -75,13 +79,18 @@ for run in range(1, runs + 1):
             else:
                 keep(text or overwritten, rewrites)
                 text, overwritten, rewrites = b"", b"", 0
+        with open("/proc/loadavg") as loadavg:
+            load = loadavg.read().split()[0]
         os.killpg(process.pid, signal.SIGTERM)
         process.wait(10)
         os.close(screen)
+        cpu_after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu = (cpu_after.ru_utime + cpu_after.ru_stime) - (cpu_before.ru_utime + cpu_before.ru_stime)
         if shown is None:
             print("run %d: the window never showed; run.sh printed:" % run)
         else:
-            print("run %d: fresh clone to window shown: %.1f s; run.sh printed %d lines:"
-                  % (run, shown, len(shown_to_user)))
+            print("run %d: fresh clone to window shown: %.1f s (CPU time %.0f s; "
+                  "load average %s at the end, %d cores); run.sh printed %d lines:"
+                  % (run, shown, cpu, load, os.cpu_count(), len(shown_to_user)))
         for line in shown_to_user[-40:]:
             print("  | " + line)
