@@ -7,9 +7,9 @@ build="$root/build"
 "$root/scripts/install-deps.sh"
 # The programs and what installing them takes; no tests, no benchmarks.
 # Optimised without debug information, which would add a quarter to the
-# build from scratch.
+# build from scratch, and with Qt's headers parsed once.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF >/dev/null
+    -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF -DQUORVANE_PRECOMPILE_QT=ON >/dev/null
 
 # One line that counts the build's steps; the compiler's words go to
 # build.log, and to the screen only when the build fails.
