@@ -21,6 +21,8 @@ std::variant<LaunchOptions, QString> parseLaunchOptions(const QStringList &argum
             options.verbose = true;
         } else if (argument == QLatin1String("--version")) {
             options.version = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.help = true;
         } else if (argument.startsWith(QLatin1String("--device"))) {
             const auto value = valueOf("--device");
             const auto ids = std::holds_alternative<QString>(value)
@@ -49,13 +51,15 @@ std::variant<LaunchOptions, QString> parseLaunchOptions(const QStringList &argum
 QString launchUsage()
 {
     return QStringLiteral(
-        "usage: quorvane-config [--simulate [--sim-flash FILE]] [--device VID:PID]\n"
-        "                       [--firmware FILE] [--verbose] [--version]\n"
+        "Usage: quorvane-config [OPTION]...\n"
+        "\n"
+        "Options:\n"
         "  --simulate         run on the virtual wheel base instead of USB\n"
         "  --sim-flash FILE   where the virtual wheel base keeps its saved settings\n"
         "  --device VID:PID   USB vendor and product id in hex (default 1209:5171)\n"
         "  --firmware FILE    the firmware image an update flashes (default: the one\n"
         "                     shipped with the tool)\n"
         "  --verbose          print the diagnostic lines (also: QT_LOGGING_RULES=quorvane.*=true)\n"
+        "  --help             print this and stop\n"
         "  --version          print the tool's version and the shipped firmware image's\n");
 }

@@ -14,6 +14,7 @@ struct LaunchOptions
     QString simFlashPath; // where the virtual wheel base keeps its flash; empty: the default
     bool verbose = false; // the diagnostic lines on the terminal
     bool version = false; // print the versions and stop
+    bool help = false;    // print the usage and stop
     QString firmwarePath; // the image an update flashes; empty: the one shipped beside the program
 };
 

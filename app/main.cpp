@@ -22,15 +22,36 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
+// Qt's own notices repeat word for word (a platform plugin's, once per
+// window) and say nothing new the second time: each is printed once. Ours
+// are left alone, where a repeat is a new event.
+bool repeatsQtNotice(const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && std::strncmp(context.category, "quorvane.", 9) == 0)
+        return false;
+    static QMutex guard;
+    static QSet<QString> printed;
+    const QMutexLocker locker(&guard);
+    if (printed.contains(message))
+        return true;
+    printed.insert(message);
+    return false;
+}
+
 // Diagnostics the tool has always printed go to standard output, the debug
 // log to standard error. None of it is for the user.
 void writeDiagnostic(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (type != QtFatalMsg && repeatsQtNotice(context, message))
+        return;
     const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
     std::fputs(line.constData(), type == QtInfoMsg ? stdout : stderr);
     std::fflush(type == QtInfoMsg ? stdout : stderr);
@@ -69,10 +90,15 @@ int main(int argc, char *argv[])
         return 2;
     }
     const LaunchOptions &options = std::get<LaunchOptions>(parsed);
+    if (options.help) {
+        std::fputs(qPrintable(launchUsage()), stdout);
+        return 0;
+    }
     if (options.version) {
         QCoreApplication app(argc, argv);
         setToolVersion();
-        std::fputs(qPrintable(versionReport(findShippedFile(QStringLiteral("VERSION")),
+        std::fputs(qPrintable(versionReport(QStringLiteral("quorvane-config"),
+                                            findShippedFile(QStringLiteral("VERSION")),
                                             shippedFirmwareImage())),
                    stdout);
         return 0;

@@ -3,9 +3,10 @@
 #include "firmwareversion.h"
 #include "toolversion.h"
 
-QString versionReport(const QString &versionFile, const QString &imageFile)
+QString versionReport(const QString &program, const QString &versionFile, const QString &imageFile)
 {
-    QString report = QStringLiteral("quorvane-config %1.%2.%3\n")
+    QString report = QStringLiteral("%1 %2.%3.%4\n")
+                         .arg(program)
                          .arg(ToolVersion.major)
                          .arg(ToolVersion.minor)
                          .arg(ToolVersion.build);

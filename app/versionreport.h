@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// What `quorvane-config --version` prints: the tool's own version, and the
-// firmware image shipped with it (`imageFile`, empty when none ships) with
-// the version its VERSION file names (`versionFile`, empty when none was
-// found), so a broken installation shows at once.
-QString versionReport(const QString &versionFile, const QString &imageFile);
+// What `--version` prints for `program` (quorvane-config, quorvane-cli): the
+// tool's own version, and the firmware image shipped with it (`imageFile`,
+// empty when none ships) with the version its VERSION file names
+// (`versionFile`, empty when none was found), so a broken installation shows
+// at once.
+QString versionReport(const QString &program, const QString &versionFile, const QString &imageFile);

@@ -84,10 +84,18 @@ int statusCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 {
     if (!askQuorvaneStatusNew())
         return deviceLost(err, QStringLiteral("asking its status"));
+    std::optional<QString> activeName;
+    if (deviceStatus.activeProfile < deviceStatus.profileCount) {
+        ProfileRecord active;
+        if (!getProfileData(deviceStatus.activeProfile, active))
+            return deviceLost(err,
+                              QStringLiteral("reading profile %1").arg(deviceStatus.activeProfile));
+        activeName = profileName(active);
+    }
     if (request.json)
-        printJson(out, statusReportJson(deviceStatus));
+        printJson(out, statusReportJson(deviceStatus, activeName));
     else
-        out << statusReportText(deviceStatus);
+        out << statusReportText(deviceStatus, activeName);
     return CliOk;
 }
 
@@ -420,26 +428,32 @@ const CommandEntry *findCommand(const QString &name)
 
 QString cliUsage()
 {
-    QString text = QStringLiteral("usage: quorvane-cli [--simulate] [--device VID:PID] [--verbose] "
-                                  "<command> [--json]\n\ncommands:\n");
+    QString text = QStringLiteral("Usage: quorvane-cli [--simulate] [--device VID:PID] [--verbose] "
+                                  "COMMAND [--json]\n"
+                                  "  or:  quorvane-cli --help | --version\n\nCommands:\n");
     for (const CommandEntry &entry : kCommands) {
         QString name = QLatin1String(entry.name);
         if (entry.argumentName)
             name += QLatin1Char(' ') + QLatin1String(entry.argumentName);
-        if (name.size() > 16)
-            text += QStringLiteral("  %1\n%2").arg(name).arg(QString(19, QLatin1Char(' ')));
+        // Descriptions start in column 20, as the options' do; a name too
+        // long for that gets a line of its own.
+        if (name.size() > 17)
+            text += QStringLiteral("  %1\n%2").arg(name).arg(QString(20, QLatin1Char(' ')));
         else
-            text += QStringLiteral("  %1 ").arg(name, -16);
+            text += QStringLiteral("  %1 ").arg(name, -17);
         text += QLatin1String(entry.help) + QLatin1Char('\n');
     }
     text +=
-        QStringLiteral("\noptions:\n"
+        QStringLiteral("\nOptions:\n"
                        "  --simulate        use the virtual wheel base instead of USB\n"
                        "  --device VID:PID  USB vendor and product id in hex (default %1)\n"
                        "  --json            print one JSON object\n"
                        "  --eventlog        diagnose: read the device's event log too\n"
                        "  --once            watch: apply the game profiles once and exit\n"
-                       "  --verbose         print the device link's diagnostic lines on stderr\n")
+                       "  --verbose         print the device link's diagnostic lines on stderr\n"
+                       "  --help            print this and stop\n"
+                       "  --version         print the tool's version and the shipped firmware "
+                       "image's\n")
             .arg(formatDeviceIds(DeviceIds().vendorId, DeviceIds().productId));
     return text;
 }
@@ -461,6 +475,8 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
             request.once = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             request.help = true;
+        } else if (argument == QLatin1String("--version")) {
+            request.version = true;
         } else if (argument == QLatin1String("--device") ||
                    argument.startsWith(QLatin1String("--device="))) {
             QString value;
@@ -480,7 +496,7 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
             request.arguments << argument;
         }
     }
-    if (request.help)
+    if (request.help || request.version)
         return request;
     if (request.command.isEmpty())
         return QStringLiteral("no command given");

@@ -23,7 +23,8 @@ struct CliRequest
     bool json = false;
     bool eventLog = false; // diagnose: read the event log too
     bool help = false;
-    bool once = false; // watch: one pass, then exit
+    bool version = false; // print the versions and stop
+    bool once = false;    // watch: one pass, then exit
     DeviceIds ids;
     QString command;
     QStringList arguments; // the command's own, options removed

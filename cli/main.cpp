@@ -2,11 +2,15 @@
 #include "demoimage.h"
 #include "devicelink.h"
 #include "devicesnapshot.h"
+#include "firmwareimage.h"
 #include "flashfile.h"
 #include "gamecommands.h"
 #include "hidapiport.h"
 #include "sessionfile.h"
 #include "simhidport.h"
+#include "toolpaths.h"
+#include "toolversion.h"
+#include "versionreport.h"
 #include "virtualwheelbase.h"
 
 #include <QCoreApplication>
@@ -29,6 +33,12 @@ int main(int argc, char *argv[])
     CliRequest request = std::get<CliRequest>(parsed);
     if (request.help) {
         out << cliUsage();
+        return CliOk;
+    }
+    if (request.version) {
+        setToolVersion();
+        out << versionReport(QStringLiteral("quorvane-cli"),
+                             findShippedFile(QStringLiteral("VERSION")), shippedFirmwareImage());
         return CliOk;
     }
 

@@ -30,6 +30,18 @@ QString effectsLine(const DeviceStatus &status)
     return line;
 }
 
+QString activeProfileLine(const DeviceStatus &status, const std::optional<QString> &name)
+{
+    const QString number = QString::number(status.activeProfile);
+    if (status.activeProfile >= status.profileCount)
+        return QStringLiteral("%1 (no such profile; the wheel base has %2)")
+            .arg(number)
+            .arg(status.profileCount);
+    if (!name || name->isEmpty())
+        return number;
+    return QStringLiteral("%1 (%2)").arg(number, *name);
+}
+
 QString verbosityLine(uint8_t level)
 {
     const QString name = verbosityLevelName(level);
@@ -37,7 +49,8 @@ QString verbosityLine(uint8_t level)
 }
 } // namespace
 
-QString statusReportText(const DeviceStatus &status)
+QString statusReportText(const DeviceStatus &status,
+                         const std::optional<QString> &activeProfileName)
 {
     const QList<QPair<QString, QString>> rows = {
         {QStringLiteral("Firmware version"),
@@ -46,7 +59,7 @@ QString statusReportText(const DeviceStatus &status)
         {QStringLiteral("Drive firmware"), driveFirmwareText(status.driveFwVersion)},
         {QStringLiteral("Operating mode"), modeLine(status)},
         {QStringLiteral("E-stop and faults"), estopFaultLine(status).text},
-        {QStringLiteral("Active profile"), QString::number(status.activeProfile)},
+        {QStringLiteral("Active profile"), activeProfileLine(status, activeProfileName)},
         {QStringLiteral("Default profile"), QString::number(status.defaultProfile)},
         {QStringLiteral("Profile count"), QString::number(status.profileCount)},
         {QStringLiteral("Effects in memory"), effectsLine(status)},
@@ -59,7 +72,8 @@ QString statusReportText(const DeviceStatus &status)
     return text;
 }
 
-QJsonObject statusReportJson(const DeviceStatus &status)
+QJsonObject statusReportJson(const DeviceStatus &status,
+                             const std::optional<QString> &activeProfileName)
 {
     const ModeText mode = operatingModeText(status.operatingMode, status.driveFwUpdateProgress);
     QJsonArray effects;
@@ -81,6 +95,8 @@ QJsonObject statusReportJson(const DeviceStatus &status)
         {QStringLiteral("driveFaults"), qint64(status.driveFaults)},
         {QStringLiteral("estopFaultText"), estopFaultLine(status).text},
         {QStringLiteral("activeProfile"), status.activeProfile},
+        {QStringLiteral("activeProfileName"),
+         activeProfileName ? QJsonValue(*activeProfileName) : QJsonValue()},
         {QStringLiteral("defaultProfile"), status.defaultProfile},
         {QStringLiteral("profileCount"), status.profileCount},
         {QStringLiteral("effects"), effects},

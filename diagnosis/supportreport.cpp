@@ -46,9 +46,13 @@ QString versionText(const FirmwareVersion &version)
 
 // The fields quorvane-cli's status leaves out, so that every named field of
 // the raw bytes is there decoded too.
-QJsonObject decodedStatus(const DeviceStatus &status)
+QJsonObject decodedStatus(const DiagnosisSnapshot &snapshot)
 {
-    QJsonObject decoded = statusReportJson(status);
+    const DeviceStatus &status = snapshot.status;
+    std::optional<QString> activeName;
+    if (status.activeProfile < snapshot.profiles.size())
+        activeName = profileName(snapshot.profiles[status.activeProfile]);
+    QJsonObject decoded = statusReportJson(status, activeName);
     decoded.insert(QStringLiteral("firmwareMajor"), status.fwMajor);
     decoded.insert(QStringLiteral("firmwareMinor"), status.fwMinor);
     decoded.insert(QStringLiteral("firmwareBuild"), status.fwBuild);
@@ -173,7 +177,7 @@ QJsonObject supportReportJson(const DiagnosisSnapshot &snapshot, const QVector<F
         {"tool", toolSection(snapshot)},
         {"device", deviceSection(snapshot)},
         {"status",
-         QJsonObject{{"decoded", decodedStatus(snapshot.status)}, {"raw", hex(snapshot.status)}}},
+         QJsonObject{{"decoded", decodedStatus(snapshot)}, {"raw", hex(snapshot.status)}}},
         {"hardware", QJsonObject{{"decoded", hardwareJson(snapshot.hardware, configured)},
                                  {"raw", hex(snapshot.hardware)}}},
         {"analog",

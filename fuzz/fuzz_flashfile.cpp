@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     connected = openDevice();
     if (askQuorvaneStatusNew()) {
-        statusReportText(deviceStatus);
+        statusReportText(deviceStatus, std::nullopt);
         if (readAllProfiles()) {
             for (size_t index = 0; index < profileList.size(); ++index) {
                 profileName(*profileList[index]);

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         driveFirmwareText(status.driveFwVersion);
         hardwareRevisionText(status.hardwareRevision);
         verbosityLevelName(status.eventLogVerbosity);
-        statusReportText(status);
-        statusReportJson(status);
+        statusReportText(status, std::nullopt);
+        statusReportJson(status, QStringLiteral("name"));
     }
     if (openDeviceUpdateMode())
         askQuorvaneBootloaderStatusNew();

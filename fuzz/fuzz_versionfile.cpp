@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const FirmwareVersion tool{ToolVersion.major, ToolVersion.minor, ToolVersion.build};
     isOlder(tool, image);
     isTooNewForTool(image, tool);
-    versionReport(path, QString());
-    versionReport(path, path);
+    versionReport(QStringLiteral("quorvane-config"), path, QString());
+    versionReport(QStringLiteral("quorvane-config"), path, path);
     return 0;
 }

@@ -11,6 +11,7 @@ packages=(
     libhidapi-dev libbenchmark-dev
     zlib1g-dev
     desktop-file-utils
+    help2man
     "$@"
 )
 

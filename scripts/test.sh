@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test on Qt 5; then builds
-# against Qt 6 and runs every test there. Needs no display.
+# against Qt 6 and runs every test there, the Debian package's checks among
+# them (made from that build). Needs no display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+# lintian and appstream judge the Debian package; cpack reads the programs'
+# dependencies with file.
+"$root/scripts/install-deps.sh" lintian appstream file
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON >/dev/null
 cmake --build "$build"
@@ -17,8 +20,9 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # and the benchmarks, to keep the time down.
 if dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q "install ok installed"; then
     qt6="$root/build-qt6"
+    # With the precompiled Qt headers scripts/run.sh uses, so they stay built by a test.
     cmake -S "$root" -B "$qt6" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_QT_MAJOR=6 \
-        -DQUORVANE_BUILD_BENCH=OFF >/dev/null
+        -DQUORVANE_BUILD_BENCH=OFF -DQUORVANE_PRECOMPILE_QT=ON >/dev/null
     cmake --build "$qt6"
     ctest --test-dir "$qt6" --output-on-failure -j"$(nproc)"
 else

@@ -52,6 +52,8 @@ class CliTest : public QObject
 private slots:
     void statusAsText();
     void statusAsJson();
+    void statusNamesTheActiveProfile_data();
+    void statusNamesTheActiveProfile();
     void noDevice();
     void foundButNoPermission();
     void udevCommandsKeepThePathWhole_data();
@@ -94,7 +96,7 @@ void CliTest::statusAsText()
                      "Drive firmware:      Unknown\n"
                      "Operating mode:      Operational\n"
                      "E-stop and faults:   Motor Faults: Tracking Error! Over Current! \n"
-                     "Active profile:      2\n"
+                     "Active profile:      2 (GT3)\n"
                      "Default profile:     1\n"
                      "Profile count:       4\n"
                      "Effects in memory:   Constantforce, Spring*   (* changed by the game in the "
@@ -124,6 +126,39 @@ void CliTest::statusAsJson()
     QCOMPARE(json["effects"].toArray().size(), 1);
     QCOMPARE(json["effects"].toArray()[0].toObject()["name"].toString(), QString("Constantforce"));
     QCOMPARE(json["busErrorCounter"].toInt(), 1);
+}
+
+void CliTest::statusNamesTheActiveProfile_data()
+{
+    QTest::addColumn<QByteArray>("activeProfile"); // as the status carries it; empty: as stored
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QJsonValue>("name");
+    QTest::newRow("stored") << QByteArray() << "1 (Road car)" << QJsonValue("Road car");
+    QTest::newRow("safe profile") << QByteArray("\x00\x00", 2) << "0 (Safe profile)"
+                                  << QJsonValue("Safe profile");
+    // Nothing to read: the number alone, said to be missing, and no request for it.
+    QTest::newRow("past the list")
+        << QByteArray("\x09\x00", 2) << "9 (no such profile; the wheel base has 4)" << QJsonValue();
+}
+
+void CliTest::statusNamesTheActiveProfile()
+{
+    QFETCH(QByteArray, activeProfile);
+    QFETCH(QString, line);
+    QFETCH(QJsonValue, name);
+    SimulatedDevice sim;
+    if (!activeProfile.isEmpty())
+        sim.wheelBase.overrideStatusBytes(19, activeProfile);
+
+    CliRun run = runInProcess({"status"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("\nActive profile:      " + line + "\n"), qPrintable(run.out));
+    run = runInProcess({"status", "--json"});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["activeProfileName"], name);
+    if (name.isNull())
+        QVERIFY(sim.wheelBase.receivedWithCode(Command::RequestProfileData).empty());
 }
 
 void CliTest::noDevice()
@@ -474,6 +509,7 @@ void CliTest::noPartialListingWhenTheDeviceGoesAway_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("after");
     QTest::newRow("profiles") << QStringList{"profiles"} << int(Command::RequestProfileData) << 4;
+    QTest::newRow("status") << QStringList{"status"} << int(Command::RequestProfileData) << 0;
     QTest::newRow("eventlog") << QStringList{"eventlog"} << int(Command::RequestEventLogPage) << 30;
     QTest::newRow("hardware") << QStringList{"hardware"} << int(Command::RequestHardwareSettings)
                               << 0;
@@ -547,7 +583,7 @@ void CliTest::binaryEndToEnd()
 
     run = runBinary({"status", "extra"});
     QCOMPARE(run.exitCode, 2);
-    QVERIFY(run.err.contains("usage:"));
+    QVERIFY(run.err.contains("Usage:"));
 }
 
 QTEST_GUILESS_MAIN(CliTest)

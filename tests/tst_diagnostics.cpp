@@ -3,7 +3,7 @@
 #include <QtTest>
 
 // What quorvane-config prints on the terminal: its diagnostic lines only when
-// asked for, by --verbose or by Qt's logging rules.
+// asked for, by --verbose or by Qt's logging rules, and Qt's notices once.
 class DiagnosticsTest : public QObject
 {
     Q_OBJECT
@@ -57,6 +57,11 @@ void DiagnosticsTest::onlyWhenAskedFor()
     QVERIFY2(output.contains("window shown"), output.constData());
     QCOMPARE(output.contains("opened quorvane successfully"), deviceLines);
     QCOMPARE(output.contains("included firmware version file"), windowLines);
+    // Qt's notices (the offscreen platform has one per window) once each.
+    const QList<QByteArray> lines = output.split('\n');
+    for (const QByteArray &line : lines)
+        QVERIFY2(line.startsWith("quorvane.") || lines.count(line) == 1 || line.isEmpty(),
+                 output.constData());
 }
 
 QTEST_GUILESS_MAIN(DiagnosticsTest)

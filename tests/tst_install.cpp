@@ -48,7 +48,9 @@ private slots:
     void initTestCase();
     void programsAndSharedFiles();
     void menuEntryIsValidAndNamesWhatIsInstalled();
-    void udevRuleCoversBothModes();
+    void udevRuleAndSoftwareCentreEntryCoverBothModes();
+    void helpPrintsUsageWithoutADisplay_data();
+    void helpPrintsUsageWithoutADisplay();
     void programsFindTheirVersionFile_data();
     void programsFindTheirVersionFile();
     void installedCliRuns();
@@ -74,6 +76,13 @@ void InstallTest::programsAndSharedFiles()
         QVERIFY2(info.isFile() && info.isExecutable(), program);
     }
     QVERIFY(QFileInfo(at("share/quorvane-config/VERSION")).isFile());
+    QVERIFY(QFileInfo(at("share/doc/quorvane-config/copyright")).isFile());
+    QVERIFY(QFileInfo(at("share/doc/quorvane-config/changelog.gz")).isFile());
+#ifdef QUORVANE_HAS_MAN_PAGES
+    for (const char *page :
+         {"share/man/man1/quorvane-config.1.gz", "share/man/man1/quorvane-cli.1.gz"})
+        QVERIFY2(QFileInfo(at(page)).size() > 0, page);
+#endif
     // The made-up drive configuration is for trying the build, never for a real drive.
     const QString demoDrc = QStringLiteral("share/quorvane-config-demo/demo-virtual-motor.drc");
     QVERIFY(QFileInfo(QStringLiteral(QUORVANE_BUILD_DIR "/") + demoDrc).isFile());
@@ -104,55 +113,89 @@ void InstallTest::menuEntryIsValidAndNamesWhatIsInstalled()
              qPrintable(icon));
 }
 
-void InstallTest::udevRuleCoversBothModes()
+void InstallTest::udevRuleAndSoftwareCentreEntryCoverBothModes()
 {
     const QString rules = readText(at("lib/udev/rules.d/60-quorvane-config.rules"));
     QVERIFY(!rules.isEmpty());
     // The copy "Allow access..." installs where udev reads an administrator's rules.
     QCOMPARE(readText(at("share/quorvane-config/60-quorvane-config.rules")), rules);
+    // Software centres offer the tool when a device with such a modalias is plugged in.
+    const QStringList metainfo =
+        QDir(at("share/metainfo")).entryList({"*.metainfo.xml"}, QDir::Files);
+    QCOMPARE(metainfo.size(), 1);
+    const QString entry = readText(at("share/metainfo/" + metainfo[0]));
     // The ids the tool opens by default, operating mode and boot loader.
     const DeviceIds ids;
+    auto hex = [](uint16_t id) { return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')); };
     for (uint16_t product : {ids.productId, ids.updateModeProductId()}) {
         const QString line = QStringLiteral("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"%1\", "
                                             "ATTRS{idProduct}==\"%2\", TAG+=\"uaccess\"")
-                                 .arg(ids.vendorId, 4, 16, QLatin1Char('0'))
-                                 .arg(product, 4, 16, QLatin1Char('0'));
+                                 .arg(hex(ids.vendorId), hex(product));
         QVERIFY2(rules.split('\n').contains(line), qPrintable(line));
+        // The kernel writes the ids in upper-case hex there.
+        const QString modalias = QStringLiteral("<modalias>usb:v%1p%2d*</modalias>")
+                                     .arg(hex(ids.vendorId).toUpper(), hex(product).toUpper());
+        QVERIFY2(entry.contains(modalias), qPrintable(modalias));
     }
+}
+
+void InstallTest::helpPrintsUsageWithoutADisplay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("window") << "quorvane-config";
+    QTest::newRow("command line") << "quorvane-cli";
+}
+
+// The manual pages are made from --help during the build, with no display.
+void InstallTest::helpPrintsUsageWithoutADisplay()
+{
+    QFETCH(QString, name);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(variable);
+    const Run help = run(at("bin/" + name), {"--help"}, environment);
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY2(help.output.startsWith("Usage: " + name + " "), qPrintable(help.output));
+    QVERIFY2(help.output.contains("\n  --version "), qPrintable(help.output));
 }
 
 void InstallTest::programsFindTheirVersionFile_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("expected");
-    // No image ships with the tool: VERSION alone names none.
-    QTest::newRow("installed")
-        << "installed"
-        << "Shipped firmware image: none (PREFIX/share/quorvane-config/VERSION names 0.9.2)";
-    QTest::newRow("build tree")
-        << QUORVANE_CONFIG_PATH
-        << "Shipped firmware image: none (BUILD/share/quorvane-config/VERSION names 0.9.2)";
-    QTest::newRow("copied away alone")
-        << "alone"
-        << "Shipped firmware image: none (no VERSION file beside the "
-           "program or in ../share/quorvane-config)";
-    QTest::newRow("beside an image and its VERSION")
-        << "with image"
-        << "Shipped firmware image: 0.9.3 (ELSEWHERE/bin/"
-           "Quorvane-firmware.bootloadable)";
+    for (const char *name : {"quorvane-config", "quorvane-cli"}) {
+        // No image ships with the tool: VERSION alone names none.
+        QTest::addRow("%s installed", name)
+            << name << "installed"
+            << "Shipped firmware image: none (PREFIX/share/quorvane-config/VERSION names 0.9.2)";
+        QTest::addRow("%s in the build tree", name)
+            << name
+            << (QByteArray(name) == "quorvane-cli" ? QUORVANE_CLI_PATH : QUORVANE_CONFIG_PATH)
+            << "Shipped firmware image: none (BUILD/share/quorvane-config/VERSION names 0.9.2)";
+        QTest::addRow("%s copied away alone", name)
+            << name << "alone"
+            << "Shipped firmware image: none (no VERSION file beside the "
+               "program or in ../share/quorvane-config)";
+        QTest::addRow("%s beside an image and its VERSION", name)
+            << name << "with image"
+            << "Shipped firmware image: 0.9.3 (ELSEWHERE/bin/"
+               "Quorvane-firmware.bootloadable)";
+    }
 }
 
 void InstallTest::programsFindTheirVersionFile()
 {
+    QFETCH(QString, name);
     QFETCH(QString, program);
     QFETCH(QString, expected);
     QTemporaryDir elsewhere;
     if (program == "installed") {
-        program = at("bin/quorvane-config");
+        program = at("bin/" + name);
     } else if (program == "alone" || program == "with image") {
-        const QString copy = elsewhere.filePath("bin/quorvane-config");
+        const QString copy = elsewhere.filePath("bin/" + name);
         QVERIFY(QDir().mkpath(elsewhere.filePath("bin")));
-        QVERIFY(QFile::copy(at("bin/quorvane-config"), copy));
+        QVERIFY(QFile::copy(at("bin/" + name), copy));
         if (program == "with image") {
             QFile image(elsewhere.filePath("bin/Quorvane-firmware.bootloadable"));
             QVERIFY(image.open(QIODevice::WriteOnly) && image.write("image") == 5);
@@ -169,7 +212,7 @@ void InstallTest::programsFindTheirVersionFile()
     expected.replace("PREFIX", QDir(prefix.path()).canonicalPath())
         .replace("BUILD", QDir(QStringLiteral(QUORVANE_BUILD_DIR)).canonicalPath())
         .replace("ELSEWHERE", QDir(elsewhere.path()).canonicalPath());
-    QCOMPARE(version.output, "quorvane-config 0.9.2\n" + expected + "\n");
+    QCOMPARE(version.output, name + " 0.9.2\n" + expected + "\n");
 }
 
 void InstallTest::installedCliRuns()
