@@ -27,7 +27,7 @@ void MW::autoApplySettings()
 {
     if (!settingsChanged) {
         quiet::setText(ui->unsafesettingsnote, QString());
-        if (!ownFlashDelayTimer->isActive())
+        if (!flashDelayTimer->isActive())
             quiet::setEnabled(ui->SaveToFlashButton, true);
         qCDebug(lcApp) << "autoupdate not required";
         return;
@@ -41,13 +41,13 @@ void MW::autoApplySettings()
 MW::PendingEdits MW::sendPendingEdits()
 {
     // Nothing may be sent before every profile is known: the list is sent whole.
-    const ProfileRecord *active = activeProfileRecord();
-    if (!active || deviceStatus.profileCount > profileList.size())
+    const ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
+    if (!active || link.deviceStatus.profileCount > data.profileList.size())
         return PendingEdits::Held;
 
-    const double angle = wheelAngleDegrees(active->steeringrange, wheelInput.wheelPosition);
+    const double angle = wheelAngleDegrees(active->steeringrange, link.wheelInput.wheelPosition);
     unsafeToApply = wouldCauseImmediateTorque(angle, active->steeringrange, active->bumbstoprange,
-                                              hardwareSettings.bumpstopRampRange);
+                                              data.hardwareSettings.bumpstopRampRange);
     qCDebug(lcApp) << "range" << active->steeringrange << "currentangle" << angle
                    << (unsafeToApply ? "unsafe!" : "safe");
     if (unsafeToApply) {
@@ -60,32 +60,33 @@ MW::PendingEdits MW::sendPendingEdits()
         return PendingEdits::Unsafe;
     }
     quiet::setText(ui->unsafesettingsnote, QString());
-    if (!ownFlashDelayTimer->isActive())
+    if (!flashDelayTimer->isActive())
         quiet::setEnabled(ui->SaveToFlashButton, true);
 
-    if (deviceStatus.operatingMode != kOperationalMode)
+    if (link.deviceStatus.operatingMode != kOperationalMode)
         return PendingEdits::Held;
     if (motorWizard) {
         qCDebug(lcApp) << "changed settings but disallowed";
         return PendingEdits::Held;
     }
     settingsChanged = false;
-    setHardwareData();
-    for (size_t index = 0; index < profileList.size(); ++index)
-        setProfileData(uint16_t(index), *profileList[index]);
-    qCDebug(lcApp) << "sent the edited hardware settings and" << profileList.size() << "profiles";
+    setHardwareData(link, data.hardwareSettings);
+    for (size_t index = 0; index < data.profileList.size(); ++index)
+        setProfileData(link, uint16_t(index), *data.profileList[index]);
+    qCDebug(lcApp) << "sent the edited hardware settings and" << data.profileList.size()
+                   << "profiles";
     return PendingEdits::Sent;
 }
 
 void MW::settingschangedblink()
 {
-    if (!connected || kelvaConfigMode) {
+    if (!link.connected || kelvaConfigMode) {
         quiet::setEnabled(ui->SaveToFlashButton, false);
-        if (!connected) // nothing is known about the device's flash now
+        if (!link.connected) // nothing is known about the device's flash now
             quiet::setText(ui->savesettingslabel, QString());
         return;
     }
-    if (deviceStatus.settingsUnsaved != 1) {
+    if (link.deviceStatus.settingsUnsaved != 1) {
         quiet::setText(ui->savesettingslabel, settingsSavedText());
         return;
     }
@@ -106,22 +107,22 @@ void MW::on_SaveToFlashButton_clicked()
         return;
     ui->ReloadFlashButton->setEnabled(false);
     ui->SaveToFlashButton->setEnabled(false);
-    setHardwareData();
-    if (!setAnalogData())
+    setHardwareData(link, data.hardwareSettings);
+    if (!setAnalogData(link, data.analogSettings))
         return;
     ui->ReloadFlashButton->setEnabled(false);
     ui->SaveToFlashButton->setEnabled(false);
-    ownFlashDelayTimer->start(kSaveButtonHoldMs);
+    flashDelayTimer->start(kSaveButtonHoldMs);
     // An edit the device could not take yet (not operational) stays pending.
-    saveSettingsAndMarkSaved();
+    saveSettingsAndMarkSaved(link);
 }
 
 void MW::on_ReloadFlashButton_clicked()
 {
     ui->ReloadFlashButton->setEnabled(false);
     ui->SaveToFlashButton->setEnabled(false);
-    reloadSettingsFromFlash();
-    reloadAllRequested = true;
+    reloadSettingsFromFlash(link);
+    link.reloadAllRequested = true;
     ui->ReloadFlashButton->setEnabled(true);
     ui->SaveToFlashButton->setEnabled(true);
     settingsChanged = false;
@@ -131,7 +132,7 @@ void MW::on_ReloadFlashButton_clicked()
 void MW::on_resetFFBpushbutton_clicked()
 {
     // It acts at once and nothing else on screen changes: say what was done.
-    if (sendCommand(Command::ResetFfbState))
+    if (sendCommand(link, Command::ResetFfbState))
         statusBar()->showMessage(QStringLiteral("Force feedback reset: the effects the game "
                                                 "had created are gone."),
                                  kActionMessageMs);

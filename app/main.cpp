@@ -1,7 +1,6 @@
 #include "appdiagnostics.h"
 #include "demoimage.h"
-#include "devicedata.h"
-#include "devicelink.h"
+#include "devicesession.h"
 #include "driveconfig.h"
 #include "firmwareimage.h"
 #include "flashfile.h"
@@ -103,8 +102,6 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(writeDiagnostic);
 
     SteadyClock clock;
-    setDeviceClock(&clock);
-    setDeviceIds(options.ids);
     std::unique_ptr<VirtualWheelBase> wheelBase;
     std::unique_ptr<HidPort> port;
     // What a person sets on the demo's drive, quorvane-cli --simulate sees too.
@@ -122,9 +119,9 @@ int main(int argc, char *argv[])
     } else {
         port = std::make_unique<HidapiPort>();
     }
-    setHidPort(port.get());
+    DeviceSession session(*port, clock, options.ids);
     // Opened before any window exists, so the first status pass knows.
-    connected = openDevice();
+    session.link.connected = session.link.openDevice();
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling); // always on in Qt 6
@@ -136,7 +133,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("quorvane-config"),
                          QIcon(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"))));
-    auto *window = new MW;
+    auto *window = new MW(session);
     std::unique_ptr<QTemporaryFile> demoImage;
     if (!options.firmwarePath.isEmpty())
         window->firmwareImagePath = options.firmwarePath;
@@ -165,7 +162,7 @@ int main(int argc, char *argv[])
     }
     const int result = app->exec();
 
-    profileList.clear();
+    session.data.profileList.clear();
     delete window;
     control.reset();
     demoImage.reset();
@@ -173,6 +170,5 @@ int main(int argc, char *argv[])
     demoProcesses.reset();
     app.reset();
     guard.reset();
-    setHidPort(nullptr);
     return result;
 }

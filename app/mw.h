@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicesession.h"
 #include "firmwareversion.h"
 #include "wirerecords.h"
 
@@ -25,7 +26,7 @@ class MW : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MW(QWidget *parent = nullptr);
+    explicit MW(DeviceSession &session, QWidget *parent = nullptr);
     ~MW() override;
 
     // Window state the slots share.
@@ -176,13 +177,16 @@ private:
     bool tooOldUpdatePossible();
     void offerRestoreAfterUpdate();
 
+    DeviceSession &session;
+    DeviceLink &link;
+    DeviceData &data;
     Ui::MW *ui;
     QTimer *statusTimer;
     QTimer *wheelTimer;
     QTimer *blinkTimer;
     QTimer *autoApplyTimer;
     QTimer *indicatorTimer;
-    QTimer *ownFlashDelayTimer;
+    QTimer *flashDelayTimer;
     QPixmap wheelImage;
     float shownWheelAngle = 0.0f; // the angle the wheel picture was last turned to
     bool wheelPictureShown = false;

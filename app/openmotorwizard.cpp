@@ -10,7 +10,7 @@
 
 void MW::runMotorWizard()
 {
-    auto *wizard = new motorconfigwizard(this);
+    auto *wizard = new motorconfigwizard(session, this);
     wizard->setAttribute(Qt::WA_DeleteOnClose);
     motorWizard = wizard;
     // This set-up speaks for itself; a Cancel of an earlier one not yet told is moot.
@@ -47,6 +47,6 @@ void MW::showWizardAtWork(const QString &text)
 // A Cancel while the wheel base was away: it still waits for the wizard.
 void MW::sendPendingMotorWizardAbort()
 {
-    if (motorWizardAbortPending && !motorWizard && sendCommand(Command::MotorWizardAbort))
+    if (motorWizardAbortPending && !motorWizard && sendCommand(link, Command::MotorWizardAbort))
         motorWizardAbortPending = false;
 }

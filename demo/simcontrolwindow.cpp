@@ -1,6 +1,5 @@
 #include "simcontrolwindow.h"
 
-#include "devicelink.h"
 #include "firmwarepanel.h"
 #include "motorsetupgroup.h"
 #include "settingtexts.h"
@@ -452,8 +451,8 @@ void SimControlWindow::setEffect(int bit, bool inMemory)
 {
     const uint32_t mask = 1u << bit;
     const VirtualWheelBase::Firmware &firmware = wheelBase.firmware;
-    // The device link's clock, so the 30 s run on virtual time in tests.
-    effectCheckedAtMs[size_t(bit)] = inMemory ? deviceClock().nowMs() : -1;
+    // The wheel base's clock, so the 30 s run on virtual time in tests.
+    effectCheckedAtMs[size_t(bit)] = inMemory ? wheelBase.timeBase().nowMs() : -1;
     if (inMemory)
         wheelBase.setEffects(firmware.effectsInMemory | mask,
                              firmware.effectsRecentlyChanged | mask);
@@ -524,7 +523,7 @@ void SimControlWindow::refreshEffects()
         showChecked(effectBoxes[size_t(bit)], firmware.effectsInMemory & (1u << bit));
 
     // Only the marks this window made expire; ones set elsewhere are left alone.
-    const qint64 now = deviceClock().nowMs();
+    const qint64 now = wheelBase.timeBase().nowMs();
     uint32_t expired = 0;
     for (int bit = 0; bit < kEffectTypeCount; ++bit) {
         qint64 &checkedAt = effectCheckedAtMs[size_t(bit)];

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+class DeviceLink;
+struct DeviceData;
+
 // The tool's part in setting up motor, encoder and wheel centre: what the
 // motor wizard writes into the hardware block and the sequence that makes it
 // permanent. The device does the rest between the wizard's commands.
@@ -26,7 +29,7 @@ uint16_t torqueConstantField(double torqueConstant);
 // any hardware read, and the device's block is refused then for its indexing
 // mode: such a block is taken as it came, so the device gets its own
 // settings back instead of zeros. False when there is no block to take.
-bool takeHardwareBlockForSetUp();
+bool takeHardwareBlockForSetUp(DeviceLink &link, DeviceData &data);
 
 // Writes the wizard's choices into a hardware block.
 void applyMotorChoices(HardwareSettings &hardware, double torqueConstant, bool manualIndexing);
@@ -35,5 +38,6 @@ void applyMotorChoices(HardwareSettings &hardware, double torqueConstant, bool m
 // the device's hardware block, applies the choices and sends it back, sets
 // the centre, saves everything to flash, lets the device finish and reads
 // the block again. False at the first step that fails.
-bool finishMotorSetup(double torqueConstant, bool manualIndexing);
+bool finishMotorSetup(DeviceLink &link, DeviceData &data, double torqueConstant,
+                      bool manualIndexing);
 constexpr int kMotorSetupSaveWaitMs = 3000;

@@ -11,18 +11,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 2)
         return 0;
     const uint16_t steeringRange = uint16_t(data[0] | data[1] << 8);
-    ScriptedLink link(data + 2, size - 2);
-    connected = openDevice();
+    ScriptedLink scripted(data + 2, size - 2);
+    DeviceLink &link = scripted.link;
+    link.connected = link.openDevice();
     // One batch of reports per display frame; a failed read drops the
     // connection and the next frame opens it again, as the status loop would.
-    while (link.port.releaseNextBatch()) {
-        if (!deviceHandleOpen() && !openDevice())
+    while (scripted.port.releaseNextBatch()) {
+        if (!link.deviceHandleOpen() && !link.openDevice())
             break;
-        if (!readWheelInput())
+        if (!link.readWheelInput())
             continue;
-        wheelAngleText(wheelAngleDegrees(steeringRange, wheelInput.wheelPosition));
-        buttonMaskText(wheelInput.buttons);
-        for (uint16_t axis : wheelInput.axes)
+        const WheelInputReport &input = link.wheelInput;
+        wheelAngleText(wheelAngleDegrees(steeringRange, input.wheelPosition));
+        buttonMaskText(input.buttons);
+        for (uint16_t axis : input.axes)
             axisValueText(axis);
     }
     return 0;

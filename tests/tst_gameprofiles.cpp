@@ -160,7 +160,7 @@ void GameProfilesTest::waitsForTheDevice()
 
     // Saving to flash: the game's end waits for the flash pause.
     f.find<QPushButton>("SaveToFlashButton")->click();
-    QVERIFY(flashBusy);
+    QVERIFY(f.link.flashBusy());
     f.run({});
     QCOMPARE(f.activations(), QStringList{"2"});
     f.sim.clock.advance(kFlashDelayMs);

@@ -112,12 +112,12 @@ struct WizardFixture
 {
     SimulatedDevice sim;
     TimerHold hold;
-    motorconfigwizard wizard;
+    motorconfigwizard wizard{sim.session};
 
     WizardFixture()
     {
         sim.openAndClear();
-        connected = true;
+        sim.link.connected = true;
         holdTimers(wizard, hold);
         wizard.show();
     }
@@ -194,7 +194,6 @@ void MotorWizardTest::initTestCase()
 void MotorWizardTest::cleanup()
 {
     QDir(userDriveConfigDir()).removeRecursively();
-    hardwareSettings = HardwareSettings();
 }
 
 void MotorWizardTest::pageOrderAndWhatIsSaved_data()
@@ -358,7 +357,7 @@ void MotorWizardTest::initialisationResult()
     // A status that does not come is no success, whatever the last one said.
     WizardFixture g;
     g.goTo(Page::InitResultPage);
-    deviceStatus.motorInitialized = 1;
+    g.sim.link.deviceStatus.motorInitialized = 1;
     g.sim.wheelBase.setAnswering(false);
     g.sim.clock.advance(page->kPollMs);
     initPage(g.wizard)->pollStatus();
@@ -477,7 +476,7 @@ void MotorWizardTest::failedSaveKeepsTheUserOnTheLastCentrePage()
     QCOMPARE(labelText(f.wizard, Page::SetCenterAfterInitPage, "processingLabel"), said);
     QCOMPARE(labelStyle(f.wizard, Page::SetCenterAfterInitPage, "processingLabel"),
              QString("QLabel { color: red;}"));
-    QCOMPARE(connected, answering);
+    QCOMPARE(f.sim.link.connected, answering);
     QCOMPARE(f.sent(Command::SaveToFlash), size_t(0));
     QVERIFY(!f.wizard.state.finished);
 }
@@ -610,7 +609,7 @@ void unplugUnder(WindowFixture &f)
 {
     f.sim.wheelBase.unplug();
     f.window->statusUpdate();
-    QVERIFY(!connected);
+    QVERIFY(!f.link.connected);
     QCOMPARE(f.labelText("operationalLabel"), QString("Disconnected"));
 }
 
@@ -620,7 +619,7 @@ void replugUnder(WindowFixture &f)
     f.sim.wheelBase.replug();
     f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.window->statusUpdate();
-    QVERIFY(connected);
+    QVERIFY(f.link.connected);
 }
 } // namespace
 

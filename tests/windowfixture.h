@@ -1,6 +1,5 @@
 #pragma once
 
-#include "devicedata.h"
 #include "mw.h"
 #include "simfixture.h"
 #include "toolversion.h"
@@ -25,6 +24,8 @@ public:
 struct WindowFixture
 {
     SimulatedDevice sim;
+    DeviceLink &link = sim.link;
+    DeviceData &data = sim.data;
     TimerHold hold;
     std::unique_ptr<MW> window;
 
@@ -33,15 +34,15 @@ struct WindowFixture
         setToolVersion();
         if (!deviceAttached)
             sim.wheelBase.unplug();
-        connected = openDevice();
-        window = std::make_unique<MW>();
+        link.connected = link.openDevice();
+        window = std::make_unique<MW>(sim.session);
         for (QTimer *timer : window->findChildren<QTimer *>())
             timer->installEventFilter(&hold);
     }
     ~WindowFixture()
     {
         window.reset();
-        profileList.clear();
+        data.profileList.clear();
     }
 
     template <typename Widget> Widget *find(const char *name) const
