@@ -13,7 +13,6 @@
 #include "simcontrolwindow.h"
 #include "simhidport.h"
 #include "toolpaths.h"
-#include "toolversion.h"
 #include "versionreport.h"
 #include "virtualwheelbase.h"
 #include "windowplacement.h"
@@ -86,7 +85,6 @@ int main(int argc, char *argv[])
     const LaunchOptions &options = std::get<LaunchOptions>(parsed);
     if (options.version) {
         QCoreApplication app(argc, argv);
-        setToolVersion();
         std::fputs(qPrintable(versionReport(findShippedFile(QStringLiteral("VERSION")),
                                             shippedFirmwareImage())),
                    stdout);
@@ -96,7 +94,6 @@ int main(int argc, char *argv[])
     auto guard = std::make_unique<RunGuard>(instanceKey());
     if (!guard->tryToRun())
         return 0;
-    setToolVersion();
     if (!options.verbose)
         quietDiagnostics();
     qInstallMessageHandler(writeDiagnostic);

@@ -5,7 +5,6 @@
 #include "devicesession.h"
 #include "mw.h"
 #include "simhidport.h"
-#include "toolversion.h"
 #include "virtualclock.h"
 #include "virtualwheelbase.h"
 
@@ -38,7 +37,6 @@ struct WindowRig
 
     WindowRig()
     {
-        setToolVersion();
         wheelBase.inputs.pins[1] = 30000;
         session.link.connected = session.link.openDevice();
         window = std::make_unique<MW>(session);

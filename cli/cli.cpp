@@ -18,7 +18,6 @@
 #include "statusreport.h"
 #include "statustexts.h"
 #include "supportreport.h"
-#include "toolversion.h"
 #include "updatecommand.h"
 
 #include <QFileInfo>
@@ -536,7 +535,6 @@ int runCliCommand(DeviceSession &session, const CliRequest &request, QTextStream
         err << "quorvane-cli: unknown command " << request.command << "\n";
         return CliUsageError;
     }
-    setToolVersion();
     DeviceLink &link = session.link;
     DeviceData &data = session.data;
     if (!entry->needsDevice)

@@ -7,7 +7,6 @@
 #include "simfixture.h"
 #include "statustexts.h"
 #include "supportreport.h"
-#include "toolversion.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -504,7 +503,6 @@ void DiagnosisTest::findingsWorstFirst()
 void DiagnosisTest::supportReportFromVirtualWheelBase()
 {
     SimulatedDevice sim;
-    setToolVersion();
     VirtualWheelBase &wheelBase = sim.wheelBase;
     wheelBase.pressEstop(true);
     wheelBase.firmware.driveFaults = 0x10;

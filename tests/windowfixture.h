@@ -2,7 +2,6 @@
 
 #include "mw.h"
 #include "simfixture.h"
-#include "toolversion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,7 +30,6 @@ struct WindowFixture
 
     explicit WindowFixture(bool deviceAttached = true)
     {
-        setToolVersion();
         if (!deviceAttached)
             sim.wheelBase.unplug();
         link.connected = link.openDevice();
