@@ -65,7 +65,7 @@ MW::PendingEdits MW::sendPendingEdits()
 
     if (link.deviceStatus.operatingMode != kOperationalMode)
         return PendingEdits::Held;
-    if (motorWizard) {
+    if (session.motorWizard) {
         qCDebug(lcApp) << "changed settings but disallowed";
         return PendingEdits::Held;
     }

@@ -38,8 +38,9 @@ QTimer *startedTimer(QObject *owner, const char *name, int intervalMs)
 }
 } // namespace
 
-MW::MW(DeviceSession &session, QWidget *parent)
-    : QMainWindow(parent), session(session), link(session.link), data(session.data), ui(new Ui::MW)
+MW::MW(DeviceSession &deviceSession, QWidget *parent)
+    : QMainWindow(parent), session(deviceSession), link(deviceSession.link),
+      data(deviceSession.data), ui(new Ui::MW)
 {
     ui->setupUi(this);
 
@@ -47,6 +48,7 @@ MW::MW(DeviceSession &session, QWidget *parent)
     connect(statusTimer, &QTimer::timeout, this, &MW::statusUpdate);
     wheelTimer = startedTimer(this, "wheelTimer", 40);
     connect(wheelTimer, &QTimer::timeout, this, &MW::wheelUpdate);
+    connect(&session, &DeviceSession::wheelInput, this, &MW::wheelUIUpdate);
     blinkTimer = startedTimer(this, "blinkTimer", 250);
     connect(blinkTimer, &QTimer::timeout, this, &MW::settingschangedblink);
     autoApplyTimer = startedTimer(this, "autoApplyTimer", 2000);
@@ -113,7 +115,8 @@ MW::MW(DeviceSession &session, QWidget *parent)
     ui->gameprofilesgroupBox->setSelectProfile(
         link, data, [this](int index) { on_selectprofilecomboBox_currentIndexChanged(index); },
         [this] {
-            return !statusTimer->isActive() || QApplication::activeModalWidget() || motorWizard;
+            return !statusTimer->isActive() || QApplication::activeModalWidget() ||
+                   session.motorWizard;
         });
 }
 

@@ -26,7 +26,7 @@ class MW : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MW(DeviceSession &session, QWidget *parent = nullptr);
+    explicit MW(DeviceSession &deviceSession, QWidget *parent = nullptr);
     ~MW() override;
 
     // Window state the slots share.
@@ -35,7 +35,6 @@ public:
     bool settingsChanged = false; // an edit waits for auto-apply
     bool firstStatusSeen = false; // the one-time checks have run
     bool unsafeToApply = false;
-    bool motorWizardAbortPending = false; // a Cancel the wheel base did not hear: sent once it is back
     int peakingNotchCache[3] = {0, 0, 0}; // attenuation, Q and centre-frequency codes
     int lastSelectedIndex = -1;
     int shownActiveProfile = -1;  // the profile the controls were last filled from
@@ -49,7 +48,6 @@ public:
     QPointer<QDialog> resetCenterDialog;
     QPointer<QDialog> reorderDialog;
     QPointer<QDialog> kelvaConfigDialog;
-    QPointer<QDialog> motorWizard;
     QPointer<QDialog> diagnosisDialog;
 
 public slots:
@@ -148,7 +146,6 @@ private:
     void showButtonsAndEffects();
     void handleOperatingMode();
     void showActiveProfileName();
-    bool reloadEverything();
     void disconnectedPass();
     void showDisconnected();
     void setDeviceFactsKnown(bool known);
@@ -164,7 +161,6 @@ private:
     void storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int value);
     void showStopPrompt(QDialog *prompt);
     void runMotorWizard();
-    void sendPendingMotorWizardAbort();
     int runModalToWindow(QDialog *dialog);
     // What the operating-mode line says while a wizard has the device.
     void showWizardAtWork(const QString &text);

@@ -55,7 +55,7 @@ void MW::statusUpdate()
         disconnectedPass();
         return;
     }
-    link.connected = askQuorvaneStatusNew(link);
+    session.requestStatus();
     // The checks wait for a status that came back: a device still booting
     // after an update may not answer the first request.
     if (!firstStatusSeen && link.connected) {
@@ -89,7 +89,7 @@ void MW::runOneTimeChecks()
         showStopPrompt(new toonewfirmwareprompt(this));
         return;
     }
-    if (link.deviceStatus.operatingMode == kNeedsMotorSetupMode && !motorWizard) {
+    if (link.deviceStatus.operatingMode == kNeedsMotorSetupMode && !session.motorWizard) {
         // The status loop goes on under the wizard, as under one opened from
         // its button: it reconnects after a replug and shows the wheel base.
         const QScopedValueRollback<bool> passesGoOn(insideStatusUpdate, false);
@@ -207,7 +207,7 @@ void MW::handleOperatingMode()
 
     // Green unless the mode has a colour of its own.
     const ModeText modeText =
-        motorWizard
+        session.motorWizard
             ? ModeText{true, {QStringLiteral("Motor set-up in progress"), LabelColour::Orange}}
             : operatingModeText(mode, link.deviceStatus.driveFwUpdateProgress);
     if (modeText.hasText)
@@ -230,35 +230,20 @@ void MW::handleOperatingMode()
                    QStringLiteral("Debug: WLBus error counter (should stay at 1): %1")
                        .arg(link.deviceStatus.busErrorCounter));
 
-    if (link.reloadAllRequested && link.connected) {
-        if (!reloadEverything())
-            return;
+    switch (session.reloadIfAsked()) {
+    case DeviceSession::Reload::Failed:
+        return; // the next pass reconnects and reads everything again
+    case DeviceSession::Reload::Done:
         // Named at once, not a pass later.
         showActiveProfileName();
         updateAllConfigValues(true);
-        link.reloadAllRequested = false;
-    } else {
+        break;
+    case DeviceSession::Reload::NotAsked:
         // A profile switched without the window (a game's profile, the
         // command-line tool) fills the controls anew.
         updateAllConfigValues(link.deviceStatus.activeProfile != shownActiveProfile);
+        break;
     }
-}
-
-// Profiles, hardware and analog settings afresh. A failed profile read drops
-// the whole list and the connection; the next pass reconnects and retries.
-bool MW::reloadEverything()
-{
-    qCInfo(lcApp) << "more profile updates required";
-    if (!readAllProfiles(link, data.profileList)) {
-        link.connected = false;
-        data.profileList.clear();
-        return false;
-    }
-    if (!getHardwareData(link, data))
-        qCInfo(lcApp) << "couldn't get hardware data";
-    else if (!getAnalogData(link, data.analogSettings))
-        qCInfo(lcApp) << "analog data read error.";
-    return true;
 }
 
 void MW::showActiveProfileName()
@@ -301,24 +286,13 @@ void MW::disconnectedPass()
     // Keep painting while the device settles, without taking clicks.
     link.clock().sleepProcessingEvents(kReconnectPauseMs, Clock::WithoutUserInput);
     closeDeviceDialogs();
-    data.profileList.clear();
-    link.reloadAllRequested = true;
-
-    if (link.openDevice()) {
-        // A device that opens but does not answer (hung firmware, a hub
-        // browning out) is shown as disconnected too, not as it last was.
-        if (askQuorvaneStatusNew(link) && readAllProfiles(link, data.profileList)) {
-            setCalibratedAnalogMode(link);
-            sendPendingMotorWizardAbort();
-            setMainAreasEnabled(true);
-            ui->allowaccesspushButton->hide();
-            showActiveProfileName();
-            return;
-        }
-        data.profileList.clear();
-        link.connected = false;
-        link.markNotAnswering();
+    if (session.reconnect()) {
+        setMainAreasEnabled(true);
+        ui->allowaccesspushButton->hide();
+        showActiveProfileName();
+        return;
     }
+    // One that opens but does not answer is shown as disconnected too, not as it last was.
     showDisconnected();
 }
 

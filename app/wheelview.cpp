@@ -1,7 +1,5 @@
 // The live wheel, analog inputs and buttons on the overview.
 
-#include "devicedata.h"
-#include "devicelink.h"
 #include "mw.h"
 #include "quietwidgets.h"
 #include "ui_mw.h"
@@ -9,13 +7,11 @@
 
 #include <QDialog>
 
+// A report that came is painted through the session's wheelInput.
 void MW::wheelUpdate()
 {
-    if (!link.connected || kelvaConfigMode || link.flashBusy() ||
-        link.deviceStatus.operatingMode != kOperationalMode)
-        return;
-    if (link.readWheelInput())
-        wheelUIUpdate();
+    if (!kelvaConfigMode)
+        session.readWheelInput();
 }
 
 void MW::wheelUIUpdate()

@@ -509,7 +509,7 @@ void MotorWizardTest::statusLoopOpensTheWizardForAWheelBaseThatNeedsSetUp()
     });
     f.passes(1);
     QVERIFY(walked);
-    QVERIFY(!f.window->motorWizard);
+    QVERIFY(!f.sim.session.motorWizard);
 
     const HardwareSettings &flash = f.sim.wheelBase.settings.flash.hardware;
     QCOMPARE(int(flash.indexingMode), 2);
@@ -549,7 +549,7 @@ void MotorWizardTest::hardwareTabButtonOpensTheWizardAndHoldsAutoApply()
     });
     f.find<QAbstractButton>("motorconfigpushbutton")->click();
     QVERIFY(shown);
-    QVERIFY(!f.window->motorWizard);
+    QVERIFY(!f.sim.session.motorWizard);
 
     // Cancelled, then one status pass.
     const auto &reports = f.sim.wheelBase.receivedReports();
