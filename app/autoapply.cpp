@@ -3,17 +3,14 @@
 // device holds unsaved settings.
 
 #include "appdiagnostics.h"
-#include "applysafety.h"
 #include "blocktransfer.h"
 #include "commands.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "mw.h"
-#include "profiletransfer.h"
 #include "quietwidgets.h"
 #include "savereminder.h"
 #include "ui_mw.h"
-#include "wheeldisplay.h"
 
 #include <QStatusBar>
 #include <QTimer>
@@ -25,7 +22,7 @@ constexpr int kActionMessageMs = 5000; // how long the status bar tells what a b
 
 void MW::autoApplySettings()
 {
-    if (!settingsChanged) {
+    if (!settingsModel.settingsChanged) {
         quiet::setText(ui->unsafesettingsnote, QString());
         if (!flashDelayTimer->isActive())
             quiet::setEnabled(ui->SaveToFlashButton, true);
@@ -33,49 +30,23 @@ void MW::autoApplySettings()
         return;
     }
     qCDebug(lcApp) << "autoupdate required";
-    sendPendingEdits();
+    settingsModel.sendPendingEdits();
 }
 
-// The one way edits reach the device, for auto-apply and for Save alike: an
-// edit is sent whole or stays pending, never dropped with the flag.
-MW::PendingEdits MW::sendPendingEdits()
+void MW::showApplySafety(bool unsafe)
 {
-    // Nothing may be sent before every profile is known: the list is sent whole.
-    const ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
-    if (!active || link.deviceStatus.profileCount > data.profileList.size())
-        return PendingEdits::Held;
-
-    const double angle = wheelAngleDegrees(active->steeringrange, link.wheelInput.wheelPosition);
-    unsafeToApply = wouldCauseImmediateTorque(angle, active->steeringrange, active->bumbstoprange,
-                                              data.hardwareSettings.bumpstopRampRange);
-    qCDebug(lcApp) << "range" << active->steeringrange << "currentangle" << angle
-                   << (unsafeToApply ? "unsafe!" : "safe");
-    if (unsafeToApply) {
+    if (unsafe) {
         quiet::setWordWrap(ui->unsafesettingsnote, true);
         quiet::setStyleSheet(ui->unsafesettingsnote, QStringLiteral("QLabel { color: red;}"));
         quiet::setText(
             ui->unsafesettingsnote,
             QStringLiteral("Unsafe to apply or save settings - would cause immediate torque!"));
         quiet::setEnabled(ui->SaveToFlashButton, false);
-        return PendingEdits::Unsafe;
+        return;
     }
     quiet::setText(ui->unsafesettingsnote, QString());
     if (!flashDelayTimer->isActive())
         quiet::setEnabled(ui->SaveToFlashButton, true);
-
-    if (link.deviceStatus.operatingMode != kOperationalMode)
-        return PendingEdits::Held;
-    if (session.motorWizard) {
-        qCDebug(lcApp) << "changed settings but disallowed";
-        return PendingEdits::Held;
-    }
-    settingsChanged = false;
-    setHardwareData(link, data.hardwareSettings);
-    for (size_t index = 0; index < data.profileList.size(); ++index)
-        setProfileData(link, uint16_t(index), *data.profileList[index]);
-    qCDebug(lcApp) << "sent the edited hardware settings and" << data.profileList.size()
-                   << "profiles";
-    return PendingEdits::Sent;
 }
 
 void MW::settingschangedblink()
@@ -103,7 +74,8 @@ void MW::on_SaveToFlashButton_clicked()
 {
     // An edit of the last two seconds goes out first: saving without it would
     // report it saved while the device keeps the old value.
-    if (settingsChanged && sendPendingEdits() == PendingEdits::Unsafe)
+    if (settingsModel.settingsChanged &&
+        settingsModel.sendPendingEdits() == SettingsModel::PendingEdits::Unsafe)
         return;
     ui->ReloadFlashButton->setEnabled(false);
     ui->SaveToFlashButton->setEnabled(false);
@@ -125,7 +97,7 @@ void MW::on_ReloadFlashButton_clicked()
     link.reloadAllRequested = true;
     ui->ReloadFlashButton->setEnabled(true);
     ui->SaveToFlashButton->setEnabled(true);
-    settingsChanged = false;
+    settingsModel.settingsChanged = false;
     qCDebug(lcApp) << "reloadflash";
 }
 

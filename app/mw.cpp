@@ -39,8 +39,8 @@ QTimer *startedTimer(QObject *owner, const char *name, int intervalMs)
 } // namespace
 
 MW::MW(DeviceSession &deviceSession, QWidget *parent)
-    : QMainWindow(parent), session(deviceSession), link(deviceSession.link),
-      data(deviceSession.data), ui(new Ui::MW)
+    : QMainWindow(parent), settingsModel(deviceSession), session(deviceSession),
+      link(deviceSession.link), data(deviceSession.data), ui(new Ui::MW)
 {
     ui->setupUi(this);
 
@@ -53,7 +53,7 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     connect(blinkTimer, &QTimer::timeout, this, &MW::settingschangedblink);
     autoApplyTimer = startedTimer(this, "autoApplyTimer", 2000);
     connect(autoApplyTimer, &QTimer::timeout, this, &MW::autoApplySettings);
-    settingsChanged = false;
+    connect(&settingsModel, &SettingsModel::safetyChecked, this, &MW::showApplySafety);
 
     indicatorTimer = startedTimer(this, "indicatorTimer", 0);
     connect(indicatorTimer, &QTimer::timeout, this, &MW::loadSaveIndicatorTimeout);

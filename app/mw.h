@@ -2,6 +2,7 @@
 
 #include "devicesession.h"
 #include "firmwareversion.h"
+#include "settingsmodel.h"
 #include "wirerecords.h"
 
 #include <QDialog>
@@ -29,12 +30,13 @@ public:
     explicit MW(DeviceSession &deviceSession, QWidget *parent = nullptr);
     ~MW() override;
 
+    // The edits waiting for the device and the one way they are sent.
+    SettingsModel settingsModel;
+
     // Window state the slots share.
     bool kelvaConfigMode = false; // the drive's USB link is handed to the PC tool
     bool blinkPhase = false;
-    bool settingsChanged = false; // an edit waits for auto-apply
-    bool firstStatusSeen = false; // the one-time checks have run
-    bool unsafeToApply = false;
+    bool firstStatusSeen = false;         // the one-time checks have run
     int peakingNotchCache[3] = {0, 0, 0}; // attenuation, Q and centre-frequency codes
     int lastSelectedIndex = -1;
     int shownActiveProfile = -1;  // the profile the controls were last filled from
@@ -129,14 +131,8 @@ private slots:
     void on_resetWheelCenterpushButton_clicked();
 
 private:
-    // What became of the edits waiting for the device.
-    enum class PendingEdits
-    {
-        Sent,
-        Held,  // not yet: the device is not operational, not all profiles are read, ...
-        Unsafe // the wheel stands where the edited end stops would push it at once
-    };
-    PendingEdits sendPendingEdits();
+    // The edits checked against where the wheel stands: the note and the Save button.
+    void showApplySafety(bool unsafe);
 
     // The status loop's pieces, in the order a pass runs them.
     void runOneTimeChecks();

@@ -159,7 +159,7 @@ void MW::showButtonsAndEffects()
         setLabel(ui->estopLabel, {QStringLiteral("E-Stop status unknown."), LabelColour::Orange});
     } else {
         quiet::setEnabled(ui->advancedActionsGroupBox, true);
-        if (unsafeToApply)
+        if (settingsModel.unsafeToApply)
             quiet::setEnabled(ui->SaveToFlashButton, false);
         else if (!flashDelayTimer->isActive())
             quiet::setEnabled(ui->SaveToFlashButton, true);

@@ -1,6 +1,7 @@
 // The live wheel, analog inputs and buttons on the overview.
 
 #include "mw.h"
+#include "profilefields.h"
 #include "quietwidgets.h"
 #include "ui_mw.h"
 #include "wheeldisplay.h"

@@ -2,6 +2,7 @@
 // and the texts made from it.
 
 #include "devicelink.h"
+#include "profilefields.h"
 #include "scriptedport.h"
 #include "wheeldisplay.h"
 

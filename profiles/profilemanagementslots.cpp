@@ -89,7 +89,7 @@ void MW::on_profilenamelineEdit_editingFinished()
     if (!renameProfile(data, active, name))
         return;
     refillProfileChoice();
-    settingsChanged = true; // auto-apply sends the new name
+    settingsModel.settingsChanged = true; // auto-apply sends the new name
 }
 
 void MW::on_reorderProfilesPushButton_clicked()

@@ -57,7 +57,7 @@ void MW::on_SteeringAngleSpinBox_editingFinished()
         ui->endstopanglespinBox->setValue(active->bumbstoprange);
     }
     ui->endstoplocktolocklabel->setText(lockToLockText(*active));
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_endstopanglespinBox_valueChanged(int value)
@@ -73,7 +73,7 @@ void MW::on_endstopanglespinBox_valueChanged(int value)
         ui->endstopanglespinBox->setValue(limit);
     }
     ui->endstoplocktolocklabel->setText(lockToLockText(*active));
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_OverallGainSlider_sliderMoved(int value)
@@ -83,7 +83,7 @@ void MW::on_OverallGainSlider_sliderMoved(int value)
         return;
     ui->overallgainvaluelabel->setText(QStringLiteral("%1%").arg(value));
     active->overallstrength = int8_t(value);
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
     showStrengthFigures();
 }
 
@@ -96,7 +96,7 @@ void MW::on_OverallGainSlider_valueChanged(int value)
     if (value == active->overallstrength)
         return;
     active->overallstrength = int8_t(ui->OverallGainSlider->value());
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
     showStrengthFigures();
 }
 
@@ -104,7 +104,7 @@ void MW::on_torque_lpf_comboBox_currentIndexChanged(int index)
 {
     if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus); active && index >= 0) {
         active->kelva_torquebandwidth = uint8_t(index);
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
@@ -112,7 +112,7 @@ void MW::on_kelvaFilterComboBox_activated(int index)
 {
     if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus); active && index >= 0) {
         active->kelva_reconfilter1 = uint8_t(index);
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
@@ -123,7 +123,7 @@ void MW::storePeakingNotch()
         return;
     active->kelva_peakingnotchfilter =
         encodePeakingNotch({peakingNotchCache[0], peakingNotchCache[1], peakingNotchCache[2]});
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_centerfreqDoubleSpinBox_valueChanged(double hertz)
@@ -157,7 +157,7 @@ void MW::on_DampingSpinBox_valueChanged(double percent)
 {
     if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus)) {
         active->kelva_damping = percentToHundredths(percent);
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
@@ -165,7 +165,7 @@ void MW::on_FrictionSpinBox_valueChanged(double percent)
 {
     if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus)) {
         active->kelva_friction = percentToHundredths(percent);
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
@@ -173,7 +173,7 @@ void MW::on_InertiaSpinBox_valueChanged(double percent)
 {
     if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus)) {
         active->kelva_inertia = inertiaPercentToHundredths(percent);
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
@@ -185,7 +185,7 @@ void MW::storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int valu
     if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus)) {
         active->*gain = Gain(uint8_t(value));
         valueLabel->setText(QStringLiteral("%1%").arg(value));
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
@@ -249,43 +249,43 @@ void MW::on_frictionSlider_sliderMoved(int value)
 void MW::on_audibleBeebsCheckBox_clicked(bool checked)
 {
     data.hardwareSettings.audibleBeeps = checked ? 1 : 0;
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_EndstopEnabledcheckbox_clicked(bool checked)
 {
     data.hardwareSettings.bumpstopEnabled = checked ? 1 : 0;
     setBumpstopBoxesEnabled(checked);
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_centeringspringcheckBox_clicked(bool checked)
 {
     data.hardwareSettings.centeringSpringEnabled = checked ? 1 : 0;
     ui->desktopcenteringspringstrengthspinBox->setEnabled(checked);
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_EndstopRangeSpinBox_6_valueChanged(int value)
 {
     data.hardwareSettings.bumpstopRampRange = uint8_t(value);
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_EndstopFrictionSpinBox_valueChanged(int value)
 {
     data.hardwareSettings.bumpstopDamping = uint8_t(value);
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_EndstopMaxforceSpinBox_valueChanged(int value)
 {
     data.hardwareSettings.bumpstopMaxStrength = uint8_t(value);
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_desktopcenteringspringstrengthspinBox_valueChanged(int value)
 {
     data.hardwareSettings.centeringSpringStrength = uint8_t(value);
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }

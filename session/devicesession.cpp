@@ -3,11 +3,8 @@
 #include "blocktransfer.h"
 #include "commands.h"
 #include "profiletransfer.h"
+#include "sessionlogging.h"
 #include "status.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcSession, "quorvane.session")
 
 DeviceSession::DeviceSession(HidPort &port, Clock &clock, const DeviceIds &ids, QObject *parent)
     : QObject(parent), link(port, clock, ids)

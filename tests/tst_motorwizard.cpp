@@ -540,11 +540,11 @@ void MotorWizardTest::hardwareTabButtonOpensTheWizardAndHoldsAutoApply()
     whenShown<motorconfigwizard>([&](motorconfigwizard *wizard) {
         shown = true;
         // An edit waiting meanwhile is not sent while the wizard is open.
-        f.window->settingsChanged = true;
+        f.window->settingsModel.settingsChanged = true;
         f.sim.wheelBase.clearReceivedReports();
         f.window->autoApplySettings();
         QVERIFY(f.sim.wheelBase.receivedReports().empty());
-        QVERIFY(f.window->settingsChanged);
+        QVERIFY(f.window->settingsModel.settingsChanged);
         wizard->button(QWizard::CancelButton)->click();
     });
     f.find<QAbstractButton>("motorconfigpushbutton")->click();

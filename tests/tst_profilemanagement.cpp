@@ -379,23 +379,23 @@ void ProfileManagementTest::rename()
     auto *name = f.find<QLineEdit>("profilenamelineEdit");
     name->setText("Road car");
     emit name->editingFinished();
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
 
     name->setText("Wet road (2)");
     emit name->editingFinished();
-    QVERIFY(f.window->settingsChanged);
+    QVERIFY(f.window->settingsModel.settingsChanged);
     QCOMPARE(choiceNames(f).value(1), QString("Wet road (2)"));
     f.window->autoApplySettings();
     QCOMPARE(deviceNames(f).value(1), QString("Wet road (2)"));
 
     f.sim.wheelBase.settings.activate(0);
     f.passes(1);
-    f.window->settingsChanged = false;
+    f.window->settingsModel.settingsChanged = false;
     name->setText("Hacked");
     emit name->editingFinished();
     QCOMPARE(name->text(), QString("Safe profile"));
     QCOMPARE(profileName(*f.data.profileList[0]), QString("Safe profile"));
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
 }
 
 void ProfileManagementTest::reorderMovesTheMarksWithTheProfiles()

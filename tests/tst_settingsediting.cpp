@@ -115,7 +115,7 @@ void SettingsEditingTest::refreshFillsEveryControlAndSendsNothing()
     QCOMPARE(f.labelText("mmclabel_11"), QString("10 A"));
     QCOMPARE(f.labelText("indexingmodeLabel"), QString("In reference to initialization"));
 
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
     f.window->autoApplySettings();
     QCOMPARE(sent(f, Command::SetProfileData) + sent(f, Command::SetHardwareSettings) +
                  sent(f, Command::SetAnalogSettings),
@@ -156,7 +156,7 @@ void SettingsEditingTest::filterDisabledAtOneHertz()
     QCOMPARE(attenuation->text(), QString("Infinite (notch filter)"));
     QCOMPARE(decodePeakingNotch(f.data.profileList[1]->kelva_peakingnotchfilter),
              (PeakingNotchCodes{0, 25, 11}));
-    QVERIFY(f.window->settingsChanged);
+    QVERIFY(f.window->settingsModel.settingsChanged);
 
     centre->setValue(1.0);
     QCOMPARE(centre->text(), QString("Filter disabled"));
@@ -180,7 +180,7 @@ void SettingsEditingTest::bumpstopRangeIsClamped()
     QCOMPARE(int(f.data.profileList[2]->bumbstoprange), 260);
     QCOMPARE(bumpstop->value(), 260);
     QCOMPARE(f.labelText("endstoplocktolocklabel"), QString("20° (lock-to-lock)"));
-    QVERIFY(f.window->settingsChanged);
+    QVERIFY(f.window->settingsModel.settingsChanged);
 }
 
 void SettingsEditingTest::steeringGuardWhileTheWheelIsTurned()
@@ -218,13 +218,13 @@ void SettingsEditingTest::steeringGuardWhileTheWheelIsTurned()
     QVERIFY(!closedAtTen);
     QVERIFY(!f.window->steeringWarningDialog);
     QCOMPARE(int(f.data.profileList[1]->steeringrange), 1020);
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
 
     // Back near the centre the change goes through.
     range->setValue(1080);
     emit range->editingFinished();
     QCOMPARE(int(f.data.profileList[1]->steeringrange), 1080);
-    QVERIFY(f.window->settingsChanged);
+    QVERIFY(f.window->settingsModel.settingsChanged);
 }
 
 void SettingsEditingTest::reducingTheRangeBelowTheBumpstops()
@@ -248,10 +248,10 @@ void SettingsEditingTest::editReachesTheDeviceAndIsSaved()
     f.find<QSlider>("OverallGainSlider")->setValue(80);
     QCOMPARE(f.labelText("overallgainvaluelabel"), QString("80%"));
     QCOMPARE(f.labelText("actualcurrentlabel"), QString("8.00 A"));
-    QVERIFY(f.window->settingsChanged);
+    QVERIFY(f.window->settingsModel.settingsChanged);
 
     f.window->autoApplySettings();
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
     QCOMPARE(int(deviceProfile(f, 1).overallstrength), 80);
     QCOMPARE(sent(f, Command::SetProfileData), size_t(8)); // every profile, in two halves
     QCOMPARE(sent(f, Command::SetHardwareSettings), size_t(1));
@@ -322,7 +322,7 @@ void SettingsEditingTest::saveRightAfterAnEdit()
     f.find<QPushButton>("SaveToFlashButton")->click();
 
     QCOMPARE(int(f.sim.wheelBase.settings.flash.profiles[1].overallstrength), flashStrength);
-    QCOMPARE(f.window->settingsChanged, stillPending);
+    QCOMPARE(f.window->settingsModel.settingsChanged, stillPending);
     if (mode == kOperationalMode && !stillPending) {
         QCOMPARE(int(deviceProfile(f, 1).overallstrength), 80);
         QVERIFY(!f.sim.wheelBase.settings.unsaved());
@@ -370,13 +370,13 @@ void SettingsEditingTest::editsWaitForOperationalMode()
     f.sim.wheelBase.clearReceivedReports();
     f.window->autoApplySettings();
     QCOMPARE(sent(f, Command::SetProfileData), size_t(0));
-    QVERIFY(f.window->settingsChanged);
+    QVERIFY(f.window->settingsModel.settingsChanged);
 
     f.sim.wheelBase.firmware.operatingMode = kOperationalMode;
     f.passes(1);
     f.window->autoApplySettings();
     QCOMPARE(int(deviceProfile(f, 1).dxsquaregain), 150);
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
 }
 
 void SettingsEditingTest::unsafeEditIsHeldBack()
@@ -442,7 +442,7 @@ void SettingsEditingTest::hardwareControls()
     f.link.reloadAllRequested = true;
     f.passes(1);
     QVERIFY(!bumpstops->isChecked());
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
 }
 
 QTEST_MAIN(SettingsEditingTest)
