@@ -3,6 +3,7 @@
 #include "chunking.h"
 #include "commands.h"
 #include "devicelink.h"
+#include "motorsetup.h"
 #include "toolpaths.h"
 
 #include <QCoreApplication>
@@ -110,8 +111,8 @@ bool uploadDriveConfig(DeviceLink &link, const QByteArray &data,
     if (progress)
         progress({DriveConfigProgress::Applying, total, total});
     if (!driveConfigCommand(link, uint16_t(total)) || !activateProfile(link, 0) ||
-        !sendCommand(link, Command::MotorWizardStep30))
+        !restartDrive(link))
         return false;
     link.clock().sleepProcessingEvents(kDriveConfigRestartMs, Clock::WithoutUserInput);
-    return sendCommand(link, Command::MotorWizardStep28);
+    return initializeDrive(link);
 }

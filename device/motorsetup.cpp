@@ -8,6 +8,41 @@
 #include <algorithm>
 #include <cmath>
 
+bool setTemporaryCenteringMode(DeviceLink &link)
+{
+    return sendCommand(link, Command::SetTemporaryCenteringMode);
+}
+
+bool unsetInitialConfigDone(DeviceLink &link)
+{
+    return sendCommand(link, Command::UnsetInitialConfigDone);
+}
+
+bool restartDrive(DeviceLink &link)
+{
+    return sendCommand(link, Command::RestartDrive);
+}
+
+bool initializeDrive(DeviceLink &link)
+{
+    return sendCommand(link, Command::InitializeDrive);
+}
+
+bool abortMotorWizard(DeviceLink &link)
+{
+    return sendCommand(link, Command::MotorWizardAbort);
+}
+
+bool setInitialConfigDone(DeviceLink &link)
+{
+    return sendCommand(link, Command::SetInitialConfigDone);
+}
+
+bool readDriveConfigToCurrentProfile(DeviceLink &link)
+{
+    return sendCommand(link, Command::ReadDriveConfigToCurrentProfile);
+}
+
 uint16_t torqueConstantField(double torqueConstant)
 {
     const double thousandths = torqueConstant * 1000.0;
@@ -43,11 +78,10 @@ bool finishMotorSetup(DeviceLink &link, DeviceData &data, double torqueConstant,
     if (!getHardwareData(link, data))
         return false;
     applyMotorChoices(data.hardwareSettings, torqueConstant, manualIndexing);
-    if (!setHardwareData(link, data.hardwareSettings) ||
-        !sendCommand(link, Command::MotorWizardStep34) ||
+    if (!setHardwareData(link, data.hardwareSettings) || !setInitialConfigDone(link) ||
         !sendCommand(link, Command::UnsetTemporaryCentering) || !saveSettingsToFlash(link))
         return false;
     // The device writes its flash meanwhile; the window keeps painting.
     link.clock().sleepProcessingEvents(kMotorSetupSaveWaitMs, Clock::WithoutUserInput);
-    return sendCommand(link, Command::MotorWizardStep37) && getHardwareData(link, data);
+    return readDriveConfigToCurrentProfile(link) && getHardwareData(link, data);
 }

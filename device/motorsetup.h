@@ -17,6 +17,16 @@ constexpr int kPausedForWizardMode = 23; // initialised; the drive waits for the
 constexpr uint8_t kIndexingFromInitialisation = 1; // centre = the position at initialisation
 constexpr uint8_t kIndexingFromIndexPoint = 2;     // centre relative to the encoder's index
 
+// The set-up's steps, one command each, named by what the wheel base logs
+// for them. True when the command went out.
+bool setTemporaryCenteringMode(DeviceLink &link);       // into configuration: the block is reset
+bool unsetInitialConfigDone(DeviceLink &link);          // back to the start of configuration
+bool restartDrive(DeviceLink &link);                    // after a drive configuration is applied
+bool initializeDrive(DeviceLink &link);                 // with the configuration applied
+bool abortMotorWizard(DeviceLink &link);                // Cancel; after initialisation: go on
+bool setInitialConfigDone(DeviceLink &link);            // the wheel stands at its centre
+bool readDriveConfigToCurrentProfile(DeviceLink &link); // the set-up is complete
+
 // The wizard's spin box stops here, so thousandths of it always fit 16 bits.
 constexpr double kMaxTorqueConstant = 10.0;
 

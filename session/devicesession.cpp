@@ -2,6 +2,7 @@
 
 #include "blocktransfer.h"
 #include "commands.h"
+#include "motorsetup.h"
 #include "profiletransfer.h"
 #include "sessionlogging.h"
 #include "status.h"
@@ -30,8 +31,7 @@ bool DeviceSession::reconnect()
         // browning out) is as good as gone.
         if (askQuorvaneStatusNew(link) && readAllProfiles(link, data.profileList)) {
             setCalibratedAnalogMode(link);
-            if (motorWizardAbortPending && !motorWizard &&
-                sendCommand(link, Command::MotorWizardAbort))
+            if (motorWizardAbortPending && !motorWizard && abortMotorWizard(link))
                 motorWizardAbortPending = false;
             emit connectionChanged(true);
             emit statusChanged();

@@ -101,21 +101,21 @@ uint16_t commandEvent(uint8_t code)
         return 216;
     case Command::SetSettingsNotChanged:
         return 206;
-    case Command::MotorWizardStep28:
+    case Command::InitializeDrive:
         return 223;
     case Command::MotorWizardAbort:
         return 236;
-    case Command::MotorWizardStep30:
+    case Command::RestartDrive:
         return 224;
-    case Command::MotorWizardStep31:
+    case Command::UnsetInitialConfigDone:
         return 226;
     case Command::SetWheelCenterHere:
         return 227;
-    case Command::MotorWizardStep34:
+    case Command::SetInitialConfigDone:
         return 225;
-    case Command::MotorWizardStep36:
+    case Command::SetTemporaryCenteringMode:
         return 228;
-    case Command::MotorWizardStep37:
+    case Command::ReadDriveConfigToCurrentProfile:
         return 233;
     case Command::ActivateProfile:
         return 230;

@@ -50,8 +50,8 @@ uint16_t u16At(const OutputReport &report, size_t at)
 // the wizard's centre page does it, with initialisation now running.
 void startInitialising(SimulatedDevice &sim)
 {
-    QVERIFY(sendCommand(sim.link, Command::MotorWizardStep36));
-    QVERIFY(sendCommand(sim.link, Command::MotorWizardStep31));
+    QVERIFY(setTemporaryCenteringMode(sim.link));
+    QVERIFY(unsetInitialConfigDone(sim.link));
     QVERIFY(setHardwareData(sim.link, sim.data.hardwareSettings));
     QCOMPARE(sim.wheelBase.motor.stage, Stage::Initialising);
 }
@@ -212,7 +212,7 @@ void MotorSetupTest::lostConnectionStopsTheUpload()
     QVERIFY(!uploadDriveConfig(sim.link, patterned(120)));
     QVERIFY(!sim.link.connected);
     QCOMPARE(sim.wheelBase.receivedWithCode(Command::TransferDriveConfigData).size(), size_t(3));
-    QVERIFY(sim.wheelBase.receivedWithCode(Command::MotorWizardStep28).empty());
+    QVERIFY(sim.wheelBase.receivedWithCode(Command::InitializeDrive).empty());
 }
 
 void MotorSetupTest::listShowsDrcFilesInNameOrder()
@@ -260,7 +260,7 @@ void MotorSetupTest::announcedLengthMustMatch()
 {
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
-    QVERIFY(sendCommand(sim.link, Command::MotorWizardStep36));
+    QVERIFY(setTemporaryCenteringMode(sim.link));
     const QByteArray data = patterned(30);
     QVERIFY(transferDriveConfigData(sim.link, true,
                                     reinterpret_cast<const uint8_t *>(data.constData()), 30));
@@ -268,7 +268,7 @@ void MotorSetupTest::announcedLengthMustMatch()
     QVERIFY(askQuorvaneStatusNew(sim.link));
     QCOMPARE(sim.link.deviceStatus.operatingMode, 19);
     // A drive without its configuration does not start.
-    QVERIFY(sendCommand(sim.link, Command::MotorWizardStep28));
+    QVERIFY(initializeDrive(sim.link));
     QCOMPARE(sim.wheelBase.motor.stage, Stage::Configuring);
 }
 
@@ -294,7 +294,7 @@ void MotorSetupTest::initialisationTakesItsTimeOrNeverCompletes()
     // Back to configuration, and this time the motor never comes up until
     // the fault goes.
     wheelBase.motor.failInitialisation = true;
-    QVERIFY(sendCommand(sim.link, Command::MotorWizardStep31));
+    QVERIFY(unsetInitialConfigDone(sim.link));
     QCOMPARE(int(wheelBase.currentStatus().motorInitialized), 0);
     QVERIFY(setHardwareData(sim.link, sim.data.hardwareSettings));
     sim.clock.advance(60000);
@@ -347,7 +347,7 @@ void MotorSetupTest::finishSavesTheSetUpToFlash()
     startInitialising(sim);
     sim.clock.advance(wheelBase.motor.initialisationMs);
     QVERIFY(askQuorvaneStatusNew(sim.link));
-    QVERIFY(sendCommand(sim.link, Command::MotorWizardAbort)); // the drive goes on
+    QVERIFY(abortMotorWizard(sim.link)); // the drive goes on
     wheelBase.clearReceivedReports();
 
     QVERIFY(finishMotorSetup(sim.link, sim.data, 1.23, manualIndexing));
@@ -378,14 +378,14 @@ void MotorSetupTest::abortBeforeInitialisationLeavesSetUpDue()
     QVERIFY(sim.openAndClear());
     VirtualWheelBase &wheelBase = sim.wheelBase;
     startInitialising(sim);
-    QVERIFY(sendCommand(sim.link, Command::MotorWizardAbort));
+    QVERIFY(abortMotorWizard(sim.link));
     sim.clock.advance(60000);
     QVERIFY(askQuorvaneStatusNew(sim.link));
     QCOMPARE(sim.link.deviceStatus.operatingMode, kNeedsMotorSetupMode);
     QCOMPARE(int(sim.link.deviceStatus.motorInitialized), 0);
     QVERIFY(wheelBase.needsMotorSetup());
     // Nothing completes a set-up that never initialised.
-    QVERIFY(sendCommand(sim.link, Command::MotorWizardStep37));
+    QVERIFY(readDriveConfigToCurrentProfile(sim.link));
     QCOMPARE(wheelBase.reportedOperatingMode(), kNeedsMotorSetupMode);
 }
 

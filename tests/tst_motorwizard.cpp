@@ -249,8 +249,8 @@ void MotorWizardTest::drcFileFromTheListIsSent()
     QVERIFY(child<QRadioButton>(f.wizard.currentPage(), "drcfileradioButton")->isChecked());
     f.goTo(Page::SetCenterPreInitPage);
     QCOMPARE(f.wizard.state.drcFileName, QString("wizard-motor.drc"));
-    QCOMPARE(f.sent(Command::MotorWizardStep36), size_t(1));
-    QCOMPARE(f.sent(Command::MotorWizardStep31), size_t(1));
+    QCOMPARE(f.sent(Command::SetTemporaryCenteringMode), size_t(1));
+    QCOMPARE(f.sent(Command::UnsetInitialConfigDone), size_t(1));
 
     f.wizard.next();
     QCOMPARE(f.wizard.currentId(), int(Page::InitResultPage));
@@ -424,7 +424,7 @@ void MotorWizardTest::cancelOrCloseSendsAbortOnce()
     QVERIFY(!f.wizard.isVisible());
     QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(1));
     // Closing takes the pages down without the steps of going back a page.
-    QCOMPARE(f.sent(Command::MotorWizardStep31), size_t(0));
+    QCOMPARE(f.sent(Command::UnsetInitialConfigDone), size_t(0));
     // Past the reset note the wheel base stays waiting for a set-up.
     QCOMPARE(f.sim.wheelBase.needsMotorSetup(), page >= Page::SetCenterPreInitPage);
     QCOMPARE(f.sim.wheelBase.reportedOperatingMode(),
@@ -437,7 +437,7 @@ void MotorWizardTest::leavingInitialisationBackwards()
     f.goTo(Page::InitResultPage);
     f.wizard.back();
     QCOMPARE(f.wizard.currentId(), int(Page::SetCenterPreInitPage));
-    QCOMPARE(f.sent(Command::MotorWizardStep31), size_t(2)); // one on entering page 4
+    QCOMPARE(f.sent(Command::UnsetInitialConfigDone), size_t(2)); // one on entering page 4
     QVERIFY(!child<QTimer>(initPage(f.wizard), "initPollTimer")->isActive());
 
     // Once the conclusion is reached, going back sends nothing.
@@ -447,7 +447,7 @@ void MotorWizardTest::leavingInitialisationBackwards()
     g.sim.wheelBase.clearReceivedReports();
     while (g.wizard.currentId() != Page::SetCenterPreInitPage)
         g.wizard.back();
-    QCOMPARE(g.sent(Command::MotorWizardStep31), size_t(0));
+    QCOMPARE(g.sent(Command::UnsetInitialConfigDone), size_t(0));
 }
 
 void MotorWizardTest::failedSaveKeepsTheUserOnTheLastCentrePage_data()

@@ -1,5 +1,6 @@
 #include "blocktransfer.h"
 #include "commands.h"
+#include "motorsetup.h"
 #include "motorsetupgroup.h"
 #include "simcontrolwindow.h"
 #include "simfixture.h"
@@ -445,7 +446,7 @@ void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()
     // Initialised; a drag past the encoder index and back between two status
     // requests is still seen.
     failInitialisation->setChecked(false);
-    QVERIFY(sendCommand(sim.link, Command::MotorWizardStep36));
+    QVERIFY(setTemporaryCenteringMode(sim.link));
     QVERIFY(setHardwareData(sim.link, sim.data.hardwareSettings));
     sim.clock.advance(sim.wheelBase.motor.initialisationMs);
     sim.wheelBase.updateMotor();
@@ -456,7 +457,7 @@ void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()
     QVERIFY(sim.wheelBase.currentStatus().indexPointFound);
 
     // The switch follows the model: a completed set-up clears it.
-    QVERIFY(sendCommand(sim.link, Command::MotorWizardStep37));
+    QVERIFY(readDriveConfigToCurrentProfile(sim.link));
     child<MotorSetupGroup>(window, "motorSetupGroup")->refresh();
     QVERIFY(!needsSetUp->isChecked());
     QVERIFY(child<QLabel>(window, "motorStateLabel")->text().contains("set up"));
@@ -466,7 +467,7 @@ void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()
                                                 {65535, "turn the wheel left"}};
     for (const auto &[start, hint] : hints) {
         slider->setValue(start);
-        QVERIFY(sendCommand(sim.link, Command::MotorWizardStep36));
+        QVERIFY(setTemporaryCenteringMode(sim.link));
         QVERIFY(setHardwareData(sim.link, sim.data.hardwareSettings));
         sim.clock.advance(sim.wheelBase.motor.initialisationMs);
         child<MotorSetupGroup>(window, "motorSetupGroup")->refresh();

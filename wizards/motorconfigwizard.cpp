@@ -1,8 +1,8 @@
 #include "motorconfigwizard.h"
 
-#include "commands.h"
 #include "devicesession.h"
 #include "motorconfigwizardpages.h"
+#include "motorsetup.h"
 #include "ui_motorconfigwizard.h"
 
 #include <QTimer>
@@ -36,7 +36,7 @@ void motorconfigwizard::reject()
         closeRequested = true;
         return;
     }
-    state.abortUndelivered = !sendCommand(link, Command::MotorWizardAbort);
+    state.abortUndelivered = !abortMotorWizard(link);
     // QWizard cleans up every visited page on the way out, as if going back.
     state.closing = true;
     QWizard::reject();

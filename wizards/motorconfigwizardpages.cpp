@@ -1,7 +1,6 @@
 #include "motorconfigwizardpages.h"
 
 #include "blocktransfer.h"
-#include "commands.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "driveconfig.h"
@@ -207,8 +206,8 @@ void motorconfigwizard_setcenter_preinit::initializePage()
     // is read before them, if the motor page could not (the wheel base was away).
     if (!state.hardwareBlockTaken)
         state.hardwareBlockTaken = takeHardwareBlockForSetUp(link, data);
-    sendCommand(link, Command::MotorWizardStep36);
-    sendCommand(link, Command::MotorWizardStep31);
+    setTemporaryCenteringMode(link);
+    unsetInitialConfigDone(link);
 }
 
 bool motorconfigwizard_setcenter_preinit::validatePage()
@@ -330,7 +329,7 @@ void motorconfigwizard_initresultquestion::cleanupPage()
 {
     pollTimer->stop();
     if (!state.finished && !state.closing)
-        sendCommand(link, Command::MotorWizardStep31);
+        unsetInitialConfigDone(link);
 }
 
 bool motorconfigwizard_initresultquestion::isComplete() const
@@ -421,7 +420,7 @@ void motorconfigwizard_setcenter_afterinit::initializePage()
     ui->processingLabel->clear();
     // The device holds the drive after initialisation until told to go on.
     if (link.deviceStatus.operatingMode == kPausedForWizardMode)
-        sendCommand(link, Command::MotorWizardAbort);
+        abortMotorWizard(link);
 }
 
 bool motorconfigwizard_setcenter_afterinit::validatePage()
