@@ -195,9 +195,9 @@ void MW::handleOperatingMode()
         quiet::setText(ui->wendelPushbutton, QStringLiteral("Enable Kelva USB configuration"));
         kelvaConfigMode = false;
         break;
-    case 4:
-    case 9:
-    case 10:
+    case kFindingIndexMode:
+    case kNeedsMotorSetupMode:
+    case kInitialisingParametersMode:
         quiet::setEnabled(ui->hardwaresetupgroupBox, true);
         setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
         break;

@@ -11,9 +11,6 @@ struct DeviceData;
 // motor wizard writes into the hardware block and the sequence that makes it
 // permanent. The device does the rest between the wizard's commands.
 
-constexpr int kNeedsMotorSetupMode = 9;  // hardware settings not yet configured
-constexpr int kPausedForWizardMode = 23; // initialised; the drive waits for the wizard
-
 constexpr uint8_t kIndexingFromInitialisation = 1; // centre = the position at initialisation
 constexpr uint8_t kIndexingFromIndexPoint = 2;     // centre relative to the encoder's index
 

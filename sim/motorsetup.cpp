@@ -13,10 +13,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcSim)
 
 namespace {
-constexpr int kInitialisingDriveMode = 2;
-constexpr int kApplyingDrcMode = 18;
-constexpr int kDrcErrorMode = 19;
-constexpr int kFindingIndexMode = 4;
 // What the drive tells the firmware about its motor when it initialises, for
 // a hardware block that does not say yet.
 constexpr uint32_t kDriveEncoderCpr = 40000;

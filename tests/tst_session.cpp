@@ -1,4 +1,3 @@
-#include "motorsetup.h"
 #include "simfixture.h"
 
 #include <QtTest>
