@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const WheelInputReport &input = link.wheelInput;
         wheelAngleText(wheelAngleDegrees(steeringRange, input.wheelPosition));
         buttonMaskText(input.buttons);
-        for (uint16_t axis : input.axes)
-            axisValueText(axis);
+        // By index: a reference to the packed record's array may be misaligned.
+        for (int axis = 0; axis < kAnalogAxisCount; ++axis)
+            axisValueText(input.axes[axis]);
     }
     return 0;
 }
