@@ -5,8 +5,7 @@
 #include "appdiagnostics.h"
 #include "blocktransfer.h"
 #include "commands.h"
-#include "devicedata.h"
-#include "devicelink.h"
+#include "devicesession.h"
 #include "settingtexts.h"
 #include "toolpaths.h"
 #include "ui_analogconfigdialog.h"
@@ -99,18 +98,18 @@ void breakInTwo(QLabel *caption)
 }
 } // namespace
 
-AnalogConfigDialog::AnalogConfigDialog(QWidget *parent)
-    : QDialog(parent), ui(new Ui::AnalogConfigDialog)
+AnalogConfigDialog::AnalogConfigDialog(DeviceSession &session, QWidget *parent)
+    : QDialog(parent), ui(new Ui::AnalogConfigDialog), link(session.link), data(session.data)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     for (QLabel *caption :
          findChildren<QLabel *>(QRegularExpression(QStringLiteral("CaptionLabel$"))))
         breakInTwo(caption);
-    savedSettings = analogSettings;
-    unsavedAtOpen = deviceStatus.settingsUnsaved != 0;
-    savesAtOpen = flashSavesSent();
-    wheelInputAtOpen = wheelInputSerial;
+    savedSettings = data.analogSettings;
+    unsavedAtOpen = link.deviceStatus.settingsUnsaved != 0;
+    savesAtOpen = link.flashSavesSent;
+    wheelInputAtOpen = link.wheelInputSerial;
 
     rows = {{
         {ui->ycomboBox, ui->yrawLabel, ui->ycalibratedLabel, ui->ypositionprogressBar,
@@ -178,7 +177,7 @@ AnalogConfigDialog::~AnalogConfigDialog()
 void AnalogConfigDialog::connectRow(int axis)
 {
     const AxisRow &row = rows[size_t(axis)];
-    AnalogAxisEntry &entry = analogSettings.axes[axis];
+    AnalogAxisEntry &entry = data.analogSettings.axes[axis];
     connect(row.input, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this, axis](int index) { setPin(axis, index); });
     connect(row.min, QOverload<int>::of(&QSpinBox::valueChanged), this,
@@ -194,13 +193,13 @@ void AnalogConfigDialog::connectRow(int axis)
 
 void AnalogConfigDialog::updateUI()
 {
-    const bool rawValuesIn = wheelInputSerial != wheelInputAtOpen;
+    const bool rawValuesIn = link.wheelInputSerial != wheelInputAtOpen;
     for (int axis = 0; axis < kAnalogAxisCount; ++axis) {
         const AxisRow &row = rows[size_t(axis)];
-        AnalogAxisEntry &entry = analogSettings.axes[axis];
+        AnalogAxisEntry &entry = data.analogSettings.axes[axis];
         const bool learning = row.learn->isChecked();
         // In raw mode the joystick report carries the converter values.
-        const uint16_t raw = wheelInput.axes[axis];
+        const uint16_t raw = link.wheelInput.axes[axis];
         if (learning && rawValuesIn) {
             RangeLearner &learner = learners[size_t(axis)];
             learner.observe(raw);
@@ -229,15 +228,15 @@ void AnalogConfigDialog::setPin(int axis, int index)
         return;
     // What was learned belongs to the other input.
     showChecked(rows[size_t(axis)].learn, false);
-    analogSettings.axes[axis].pin = uint8_t(index);
-    setAnalogData();
+    data.analogSettings.axes[axis].pin = uint8_t(index);
+    setAnalogData(link, data.analogSettings);
 }
 
 void AnalogConfigDialog::resetAxis(int axis)
 {
     showChecked(rows[size_t(axis)].learn, false);
-    analogSettings.axes[axis] = defaultAxisEntry();
-    setAnalogData();
+    data.analogSettings.axes[axis] = defaultAxisEntry();
+    setAnalogData(link, data.analogSettings);
     updateUI();
 }
 
@@ -257,9 +256,10 @@ void AnalogConfigDialog::on_buttonBox_accepted()
 {
     finished = true;
     updateTimer->stop();
-    const bool unchanged = std::memcmp(&analogSettings, &savedSettings, sizeof savedSettings) == 0;
-    setAnalogData();
-    setCalibratedAnalogMode();
+    const bool unchanged =
+        std::memcmp(&data.analogSettings, &savedSettings, sizeof savedSettings) == 0;
+    setAnalogData(link, data.analogSettings);
+    setCalibratedAnalogMode(link);
     if (unchanged)
         markSettingsUnchanged();
     accept();
@@ -284,16 +284,16 @@ void AnalogConfigDialog::revert()
         return;
     finished = true;
     updateTimer->stop();
-    analogSettings = savedSettings;
-    setAnalogData();
+    data.analogSettings = savedSettings;
+    setAnalogData(link, data.analogSettings);
     markSettingsUnchanged();
-    setCalibratedAnalogMode();
+    setCalibratedAnalogMode(link);
 }
 
 void AnalogConfigDialog::markSettingsUnchanged()
 {
-    if (!unsavedAtOpen && flashSavesSent() == savesAtOpen)
-        sendCommand(Command::SetSettingsNotChanged);
+    if (!unsavedAtOpen && link.flashSavesSent == savesAtOpen)
+        sendCommand(link, Command::SetSettingsNotChanged);
 }
 
 QString AnalogConfigDialog::askForFile(bool exporting)
@@ -311,7 +311,7 @@ void AnalogConfigDialog::on_savetofilepushButton_clicked()
         return;
     const QString name = QFileInfo(path).fileName();
     QString problem;
-    if (writeAnalogSettingsFile(path, analogSettings, &problem))
+    if (writeAnalogSettingsFile(path, data.analogSettings, &problem))
         showResult(tr("Exported to %1").arg(name));
     else
         showResult(tr("Failed to export %1: %2").arg(name, problem));
@@ -329,8 +329,8 @@ void AnalogConfigDialog::on_loadfromfilepushButton_clicked()
         return;
     }
     stopLearning();
-    analogSettings = loaded;
-    setAnalogData();
+    data.analogSettings = loaded;
+    setAnalogData(link, data.analogSettings);
     showResult(tr("Loaded from %1").arg(name));
     updateUI();
 }

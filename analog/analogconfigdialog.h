@@ -7,6 +7,8 @@
 #include <array>
 #include <functional>
 
+class DeviceLink;
+class DeviceSession;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -14,6 +16,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTimer;
+struct DeviceData;
 
 namespace Ui {
 class AnalogConfigDialog;
@@ -29,7 +32,7 @@ class AnalogConfigDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit AnalogConfigDialog(QWidget *parent = nullptr);
+    explicit AnalogConfigDialog(DeviceSession &session, QWidget *parent = nullptr);
     ~AnalogConfigDialog() override;
 
     // Asks which file to export to (true) or import from (false), starting at
@@ -78,6 +81,8 @@ private:
     QString askForFile(bool exporting);
 
     Ui::AnalogConfigDialog *ui;
+    DeviceLink &link;
+    DeviceData &data;
     std::array<AxisRow, kAnalogAxisCount> rows;
     std::array<RangeLearner, kAnalogAxisCount> learners;
     AnalogSettings savedSettings; // what Cancel goes back to

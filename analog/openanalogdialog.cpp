@@ -13,9 +13,9 @@ void MW::on_configureanalogspushbutton_clicked()
         analogDialog->activateWindow();
         return;
     }
-    if (!sendCommand(Command::SetRawAnalogMode))
+    if (!sendCommand(link, Command::SetRawAnalogMode))
         return;
-    auto *dialog = new AnalogConfigDialog(this);
+    auto *dialog = new AnalogConfigDialog(session, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     analogDialog = dialog;
     dialog->show();

@@ -3,17 +3,14 @@
 // device holds unsaved settings.
 
 #include "appdiagnostics.h"
-#include "applysafety.h"
 #include "blocktransfer.h"
 #include "commands.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "mw.h"
-#include "profiletransfer.h"
 #include "quietwidgets.h"
 #include "savereminder.h"
 #include "ui_mw.h"
-#include "wheeldisplay.h"
 
 #include <QStatusBar>
 #include <QTimer>
@@ -25,67 +22,42 @@ constexpr int kActionMessageMs = 5000; // how long the status bar tells what a b
 
 void MW::autoApplySettings()
 {
-    if (!settingsChanged) {
+    if (!settingsModel.settingsChanged) {
         quiet::setText(ui->unsafesettingsnote, QString());
-        if (!ownFlashDelayTimer->isActive())
+        if (!flashDelayTimer->isActive())
             quiet::setEnabled(ui->SaveToFlashButton, true);
         qCDebug(lcApp) << "autoupdate not required";
         return;
     }
     qCDebug(lcApp) << "autoupdate required";
-    sendPendingEdits();
+    settingsModel.sendPendingEdits();
 }
 
-// The one way edits reach the device, for auto-apply and for Save alike: an
-// edit is sent whole or stays pending, never dropped with the flag.
-MW::PendingEdits MW::sendPendingEdits()
+void MW::showApplySafety(bool unsafe)
 {
-    // Nothing may be sent before every profile is known: the list is sent whole.
-    const ProfileRecord *active = activeProfileRecord();
-    if (!active || deviceStatus.profileCount > profileList.size())
-        return PendingEdits::Held;
-
-    const double angle = wheelAngleDegrees(active->steeringrange, wheelInput.wheelPosition);
-    unsafeToApply = wouldCauseImmediateTorque(angle, active->steeringrange, active->bumbstoprange,
-                                              hardwareSettings.bumpstopRampRange);
-    qCDebug(lcApp) << "range" << active->steeringrange << "currentangle" << angle
-                   << (unsafeToApply ? "unsafe!" : "safe");
-    if (unsafeToApply) {
+    if (unsafe) {
         quiet::setWordWrap(ui->unsafesettingsnote, true);
         quiet::setStyleSheet(ui->unsafesettingsnote, QStringLiteral("QLabel { color: red;}"));
         quiet::setText(
             ui->unsafesettingsnote,
             QStringLiteral("Unsafe to apply or save settings - would cause immediate torque!"));
         quiet::setEnabled(ui->SaveToFlashButton, false);
-        return PendingEdits::Unsafe;
+        return;
     }
     quiet::setText(ui->unsafesettingsnote, QString());
-    if (!ownFlashDelayTimer->isActive())
+    if (!flashDelayTimer->isActive())
         quiet::setEnabled(ui->SaveToFlashButton, true);
-
-    if (deviceStatus.operatingMode != kOperationalMode)
-        return PendingEdits::Held;
-    if (motorWizard) {
-        qCDebug(lcApp) << "changed settings but disallowed";
-        return PendingEdits::Held;
-    }
-    settingsChanged = false;
-    setHardwareData();
-    for (size_t index = 0; index < profileList.size(); ++index)
-        setProfileData(uint16_t(index), *profileList[index]);
-    qCDebug(lcApp) << "sent the edited hardware settings and" << profileList.size() << "profiles";
-    return PendingEdits::Sent;
 }
 
 void MW::settingschangedblink()
 {
-    if (!connected || kelvaConfigMode) {
+    if (!link.connected || kelvaConfigMode) {
         quiet::setEnabled(ui->SaveToFlashButton, false);
-        if (!connected) // nothing is known about the device's flash now
+        if (!link.connected) // nothing is known about the device's flash now
             quiet::setText(ui->savesettingslabel, QString());
         return;
     }
-    if (deviceStatus.settingsUnsaved != 1) {
+    if (link.deviceStatus.settingsUnsaved != 1) {
         quiet::setText(ui->savesettingslabel, settingsSavedText());
         return;
     }
@@ -102,36 +74,37 @@ void MW::on_SaveToFlashButton_clicked()
 {
     // An edit of the last two seconds goes out first: saving without it would
     // report it saved while the device keeps the old value.
-    if (settingsChanged && sendPendingEdits() == PendingEdits::Unsafe)
+    if (settingsModel.settingsChanged &&
+        settingsModel.sendPendingEdits() == SettingsModel::PendingEdits::Unsafe)
         return;
     ui->ReloadFlashButton->setEnabled(false);
     ui->SaveToFlashButton->setEnabled(false);
-    setHardwareData();
-    if (!setAnalogData())
+    setHardwareData(link, data.hardwareSettings);
+    if (!setAnalogData(link, data.analogSettings))
         return;
     ui->ReloadFlashButton->setEnabled(false);
     ui->SaveToFlashButton->setEnabled(false);
-    ownFlashDelayTimer->start(kSaveButtonHoldMs);
+    flashDelayTimer->start(kSaveButtonHoldMs);
     // An edit the device could not take yet (not operational) stays pending.
-    saveSettingsAndMarkSaved();
+    saveSettingsAndMarkSaved(link);
 }
 
 void MW::on_ReloadFlashButton_clicked()
 {
     ui->ReloadFlashButton->setEnabled(false);
     ui->SaveToFlashButton->setEnabled(false);
-    reloadSettingsFromFlash();
-    reloadAllRequested = true;
+    reloadSettingsFromFlash(link);
+    link.reloadAllRequested = true;
     ui->ReloadFlashButton->setEnabled(true);
     ui->SaveToFlashButton->setEnabled(true);
-    settingsChanged = false;
+    settingsModel.settingsChanged = false;
     qCDebug(lcApp) << "reloadflash";
 }
 
 void MW::on_resetFFBpushbutton_clicked()
 {
     // It acts at once and nothing else on screen changes: say what was done.
-    if (sendCommand(Command::ResetFfbState))
+    if (sendCommand(link, Command::ResetFfbState))
         statusBar()->showMessage(QStringLiteral("Force feedback reset: the effects the game "
                                                 "had created are gone."),
                                  kActionMessageMs);

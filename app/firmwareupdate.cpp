@@ -18,7 +18,8 @@ void MW::on_fwupdatepushButton_clicked()
 {
     if (firmwareImagePath.isEmpty() && !chooseFirmwareImage())
         return;
-    auto *wizard = new fwupdatewizard(fwupdatewizard::Variant::Normal, firmwareImagePath, this);
+    auto *wizard =
+        new fwupdatewizard(fwupdatewizard::Variant::Normal, firmwareImagePath, session, this);
     wizard->setAttribute(Qt::WA_DeleteOnClose);
     statusTimer->stop();
     wheelTimer->stop();
@@ -66,8 +67,8 @@ bool MW::tooOldUpdatePossible()
 // backup taken before it: offered once, for the newest backup of the last hour.
 void MW::offerRestoreAfterUpdate()
 {
-    const QString folder =
-        restoreCandidate(backupsRoot(), QDateTime::currentDateTime(), deviceStatus.profileCount);
+    const QString folder = restoreCandidate(backupsRoot(), QDateTime::currentDateTime(),
+                                            link.deviceStatus.profileCount);
     if (folder.isEmpty())
         return;
     markRestoreOffered(folder);
@@ -85,7 +86,7 @@ void MW::offerRestoreAfterUpdate()
                        "the analog settings from the backup? They are in use at once; \"Save "
                        "settings to Quorvane\" keeps them. The hardware settings stay as they "
                        "are; the backup keeps a copy in %4.")
-            .arg(deviceStatus.profileCount)
+            .arg(link.deviceStatus.profileCount)
             .arg(taken)
             .arg(backup.profiles.size())
             .arg(QDir::toNativeSeparators(folder)),
@@ -93,7 +94,7 @@ void MW::offerRestoreAfterUpdate()
     question.setObjectName(QStringLiteral("restoreBackupMessageBox"));
     if (question.exec() != QMessageBox::Yes)
         return;
-    if (!restoreProfilesAndAnalog(backup, why))
+    if (!restoreProfilesAndAnalog(link, data, backup, why))
         QMessageBox::warning(this, QStringLiteral("Restore profiles"),
                              QStringLiteral("The profiles could not be restored: %1.").arg(why));
 }

@@ -1,7 +1,6 @@
 #include "appdiagnostics.h"
 #include "demoimage.h"
-#include "devicedata.h"
-#include "devicelink.h"
+#include "devicesession.h"
 #include "driveconfig.h"
 #include "firmwareimage.h"
 #include "flashfile.h"
@@ -14,7 +13,6 @@
 #include "simcontrolwindow.h"
 #include "simhidport.h"
 #include "toolpaths.h"
-#include "toolversion.h"
 #include "versionreport.h"
 #include "virtualwheelbase.h"
 #include "windowplacement.h"
@@ -96,7 +94,6 @@ int main(int argc, char *argv[])
     }
     if (options.version) {
         QCoreApplication app(argc, argv);
-        setToolVersion();
         std::fputs(qPrintable(versionReport(QStringLiteral("quorvane-config"),
                                             findShippedFile(QStringLiteral("VERSION")),
                                             shippedFirmwareImage())),
@@ -107,14 +104,11 @@ int main(int argc, char *argv[])
     auto guard = std::make_unique<RunGuard>(instanceKey());
     if (!guard->tryToRun())
         return 0;
-    setToolVersion();
     if (!options.verbose)
         quietDiagnostics();
     qInstallMessageHandler(writeDiagnostic);
 
     SteadyClock clock;
-    setDeviceClock(&clock);
-    setDeviceIds(options.ids);
     std::unique_ptr<VirtualWheelBase> wheelBase;
     std::unique_ptr<HidPort> port;
     // What a person sets on the demo's drive, quorvane-cli --simulate sees too.
@@ -132,9 +126,9 @@ int main(int argc, char *argv[])
     } else {
         port = std::make_unique<HidapiPort>();
     }
-    setHidPort(port.get());
+    DeviceSession session(*port, clock, options.ids);
     // Opened before any window exists, so the first status pass knows.
-    connected = openDevice();
+    session.link.connected = session.link.openDevice();
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling); // always on in Qt 6
@@ -146,7 +140,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("quorvane-config"),
                          QIcon(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"))));
-    auto *window = new MW;
+    auto *window = new MW(session);
     std::unique_ptr<QTemporaryFile> demoImage;
     if (!options.firmwarePath.isEmpty())
         window->firmwareImagePath = options.firmwarePath;
@@ -176,7 +170,7 @@ int main(int argc, char *argv[])
     QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });
     const int result = app->exec();
 
-    profileList.clear();
+    session.data.profileList.clear();
     delete window;
     control.reset();
     demoImage.reset();
@@ -184,6 +178,5 @@ int main(int argc, char *argv[])
     demoProcesses.reset();
     app.reset();
     guard.reset();
-    setHidPort(nullptr);
     return result;
 }

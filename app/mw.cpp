@@ -3,7 +3,7 @@
 #include "accesstexts.h"
 #include "appdiagnostics.h"
 #include "commands.h"
-#include "devicelink.h"
+#include "devicesession.h"
 #include "eventlog.h"
 #include "eventlogwindow.h"
 #include "firmwareimage.h"
@@ -39,7 +39,9 @@ QTimer *startedTimer(QObject *owner, const char *name, int intervalMs)
 }
 } // namespace
 
-MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
+MW::MW(DeviceSession &deviceSession, QWidget *parent)
+    : QMainWindow(parent), settingsModel(deviceSession), session(deviceSession),
+      link(deviceSession.link), data(deviceSession.data), ui(new Ui::MW)
 {
     ui->setupUi(this);
 
@@ -47,27 +49,33 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     connect(statusTimer, &QTimer::timeout, this, &MW::statusUpdate);
     wheelTimer = startedTimer(this, "wheelTimer", 40);
     connect(wheelTimer, &QTimer::timeout, this, &MW::wheelUpdate);
+    connect(&session, &DeviceSession::wheelInput, this, &MW::wheelUIUpdate);
     blinkTimer = startedTimer(this, "blinkTimer", 250);
     connect(blinkTimer, &QTimer::timeout, this, &MW::settingschangedblink);
     autoApplyTimer = startedTimer(this, "autoApplyTimer", 2000);
     connect(autoApplyTimer, &QTimer::timeout, this, &MW::autoApplySettings);
-    settingsChanged = false;
+    connect(&settingsModel, &SettingsModel::safetyChecked, this, &MW::showApplySafety);
 
     indicatorTimer = startedTimer(this, "indicatorTimer", 0);
     connect(indicatorTimer, &QTimer::timeout, this, &MW::loadSaveIndicatorTimeout);
-    ownFlashDelayTimer = startedTimer(this, "flashDelayTimer", 0);
-    connect(ownFlashDelayTimer, &QTimer::timeout, this, &MW::flash_delay_elapsed);
-    flashDelayTimer = ownFlashDelayTimer;
+    flashDelayTimer = startedTimer(this, "flashDelayTimer", 0);
+    connect(flashDelayTimer, &QTimer::timeout, this, &MW::flash_delay_elapsed);
+    // A save or reload from anywhere holds the status loop off while the
+    // device is busy with its flash.
+    connect(&link, &DeviceLink::flashBusyChanged, this, [this](bool busy) {
+        if (busy)
+            flashDelayTimer->start(kFlashDelayMs);
+    });
 
     setMainAreasEnabled(false);
     ui->advancedActionsGroupBox->setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));
     ui->hardwaresetupgroupBox->setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));
 
     // Start-up opened the device already: say at once why it did not open.
-    ui->operationalLabel->setText(disconnectedLine(lastOpenFailure()).text);
+    ui->operationalLabel->setText(disconnectedLine(link.lastOpenFailure()).text);
     ui->operationalLabel->setStyleSheet(labelStyleSheet(LabelColour::Red));
     ui->operationalLabel->setWordWrap(true);
-    ui->allowaccesspushButton->setVisible(lastOpenFailure() == OpenFailure::NoAccess);
+    ui->allowaccesspushButton->setVisible(link.lastOpenFailure() == OpenFailure::NoAccess);
     ui->estopLabel->setText(QStringLiteral("Unknown"));
     // The status texts wrap within the window, which holds room for the
     // longest of them from the start: the two disconnected lines, and the
@@ -137,9 +145,10 @@ MW::MW(QWidget *parent) : QMainWindow(parent), ui(new Ui::MW)
     // device), nor under any open dialog: one may be about to act on the
     // profile that is active now ("Confirm profile deletion").
     ui->gameprofilesgroupBox->setSelectProfile(
-        [this](int index) { on_selectprofilecomboBox_currentIndexChanged(index); },
+        link, data, [this](int index) { on_selectprofilecomboBox_currentIndexChanged(index); },
         [this] {
-            return !statusTimer->isActive() || QApplication::activeModalWidget() || motorWizard;
+            return !statusTimer->isActive() || QApplication::activeModalWidget() ||
+                   session.motorWizard;
         });
 }
 
@@ -147,9 +156,6 @@ MW::~MW()
 {
     delete ui;
     statusTimer->stop();
-    // The timer dies with the window; the device link must not start it after.
-    if (flashDelayTimer == ownFlashDelayTimer)
-        flashDelayTimer = nullptr;
 }
 
 void MW::setMainAreasEnabled(bool enabled)
@@ -175,17 +181,17 @@ void MW::setWheelPositionEnabled(bool enabled)
 
 void MW::flash_delay_elapsed()
 {
-    ownFlashDelayTimer->stop();
+    flashDelayTimer->stop();
     ui->SaveToFlashButton->setEnabled(true);
     ui->ReloadFlashButton->setEnabled(true);
-    flashBusy = false;
+    link.setFlashBusy(false);
 }
 
 void MW::on_downloadeventlogpushButton_clicked()
 {
     EventRing ring;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool downloaded = downloadEventLog(ring);
+    const bool downloaded = downloadEventLog(link, ring);
     QApplication::restoreOverrideCursor();
     if (!downloaded) {
         QMessageBox::warning(
@@ -196,12 +202,12 @@ void MW::on_downloadeventlogpushButton_clicked()
     }
     EventLogWindow window(decodeEventLog(ring), this);
     window.exec();
-    sendCommand(Command::ResumeEventLogging);
+    sendCommand(link, Command::ResumeEventLogging);
 }
 
 void MW::on_setverbositypushButton_clicked()
 {
-    setEventLogVerbosity(uint16_t(ui->selectverbositycomboBox->currentIndex()));
+    setEventLogVerbosity(link, uint16_t(ui->selectverbositycomboBox->currentIndex()));
 }
 
 void MW::on_RestartEverythingFromScratchButton_clicked()
@@ -210,13 +216,13 @@ void MW::on_RestartEverythingFromScratchButton_clicked()
     statusBar()->showMessage(
         QStringLiteral("Restarting: reconnecting to the Quorvane and reading every profile and "
                        "setting again..."));
-    dropConnection();
-    reloadAllRequested = true;
+    link.dropConnection();
+    link.reloadAllRequested = true;
     statusUpdate();
     statusBar()->showMessage(
-        connected ? QStringLiteral("Restarted: reconnected to the Quorvane; its profiles and "
-                                   "settings are read afresh.")
-                  : QStringLiteral("Restart: the Quorvane did not come back; the tool keeps "
-                                   "trying every second."),
+        link.connected ? QStringLiteral("Restarted: reconnected to the Quorvane; its profiles and "
+                                        "settings are read afresh.")
+                       : QStringLiteral("Restart: the Quorvane did not come back; the tool keeps "
+                                        "trying every second."),
         5000);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "devicesession.h"
 #include "firmwareversion.h"
+#include "settingsmodel.h"
 #include "wirerecords.h"
 
 #include <QDialog>
@@ -25,16 +27,16 @@ class MW : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MW(QWidget *parent = nullptr);
+    explicit MW(DeviceSession &deviceSession, QWidget *parent = nullptr);
     ~MW() override;
+
+    // The edits waiting for the device and the one way they are sent.
+    SettingsModel settingsModel;
 
     // Window state the slots share.
     bool kelvaConfigMode = false; // the drive's USB link is handed to the PC tool
     bool blinkPhase = false;
-    bool settingsChanged = false; // an edit waits for auto-apply
-    bool firstStatusSeen = false; // the one-time checks have run
-    bool unsafeToApply = false;
-    bool motorWizardAbortPending = false; // a Cancel the wheel base did not hear: sent once it is back
+    bool firstStatusSeen = false;         // the one-time checks have run
     int peakingNotchCache[3] = {0, 0, 0}; // attenuation, Q and centre-frequency codes
     int lastSelectedIndex = -1;
     int shownActiveProfile = -1;  // the profile the controls were last filled from
@@ -48,7 +50,6 @@ public:
     QPointer<QDialog> resetCenterDialog;
     QPointer<QDialog> reorderDialog;
     QPointer<QDialog> kelvaConfigDialog;
-    QPointer<QDialog> motorWizard;
     QPointer<QDialog> diagnosisDialog;
 
 public slots:
@@ -130,14 +131,8 @@ private slots:
     void on_resetWheelCenterpushButton_clicked();
 
 private:
-    // What became of the edits waiting for the device.
-    enum class PendingEdits
-    {
-        Sent,
-        Held,  // not yet: the device is not operational, not all profiles are read, ...
-        Unsafe // the wheel stands where the edited end stops would push it at once
-    };
-    PendingEdits sendPendingEdits();
+    // The edits checked against where the wheel stands: the note and the Save button.
+    void showApplySafety(bool unsafe);
 
     // The status loop's pieces, in the order a pass runs them.
     void runOneTimeChecks();
@@ -147,7 +142,6 @@ private:
     void showButtonsAndEffects();
     void handleOperatingMode();
     void showActiveProfileName();
-    bool reloadEverything();
     void disconnectedPass();
     void showDisconnected();
     void setDeviceFactsKnown(bool known);
@@ -163,7 +157,6 @@ private:
     void storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int value);
     void showStopPrompt(QDialog *prompt);
     void runMotorWizard();
-    void sendPendingMotorWizardAbort();
     int runModalToWindow(QDialog *dialog);
     // What the operating-mode line says while a wizard has the device.
     void showWizardAtWork(const QString &text);
@@ -176,13 +169,16 @@ private:
     bool tooOldUpdatePossible();
     void offerRestoreAfterUpdate();
 
+    DeviceSession &session;
+    DeviceLink &link;
+    DeviceData &data;
     Ui::MW *ui;
     QTimer *statusTimer;
     QTimer *wheelTimer;
     QTimer *blinkTimer;
     QTimer *autoApplyTimer;
     QTimer *indicatorTimer;
-    QTimer *ownFlashDelayTimer;
+    QTimer *flashDelayTimer;
     QPixmap wheelImage;
     float shownWheelAngle = 0.0f; // the angle the wheel picture was last turned to
     bool wheelPictureShown = false;

@@ -1,7 +1,6 @@
 // The two ways into the motor wizard: the Hardware tab's button, and the
 // status loop when the device waits for its set-up.
 
-#include "commands.h"
 #include "motorconfigwizard.h"
 #include "mw.h"
 #include "quietwidgets.h"
@@ -10,14 +9,14 @@
 
 void MW::runMotorWizard()
 {
-    auto *wizard = new motorconfigwizard(this);
+    auto *wizard = new motorconfigwizard(session, this);
     wizard->setAttribute(Qt::WA_DeleteOnClose);
-    motorWizard = wizard;
+    session.motorWizard = wizard;
     // This set-up speaks for itself; a Cancel of an earlier one not yet told is moot.
-    motorWizardAbortPending = false;
+    session.motorWizardAbortPending = false;
     connect(wizard, &QDialog::finished, this, [this, wizard] {
         if (wizard->state.abortUndelivered)
-            motorWizardAbortPending = true;
+            session.motorWizardAbortPending = true;
     });
     showWizardAtWork(QStringLiteral("Motor set-up in progress"));
     runModalToWindow(wizard);
@@ -42,11 +41,4 @@ void MW::showWizardAtWork(const QString &text)
 {
     quiet::setText(ui->operationalLabel, text);
     quiet::setStyleSheet(ui->operationalLabel, labelStyleSheet(LabelColour::Orange));
-}
-
-// A Cancel while the wheel base was away: it still waits for the wizard.
-void MW::sendPendingMotorWizardAbort()
-{
-    if (motorWizardAbortPending && !motorWizard && sendCommand(Command::MotorWizardAbort))
-        motorWizardAbortPending = false;
 }

@@ -24,7 +24,7 @@ void setSlider(QSlider *slider, QLabel *valueLabel, int value)
 
 void MW::updateAllConfigValues(bool force_all_values)
 {
-    const HardwareSettings &hw = hardwareSettings;
+    const HardwareSettings &hw = data.hardwareSettings;
     quiet::setText(ui->encoderCPRlabel, QString::number(hw.encoderCpr));
     quiet::setText(ui->mmclabel_11,
                    QString::number(hw.maxMotorCurrentMa / 1000.0, 'g', 6) + QStringLiteral(" A"));
@@ -44,24 +44,24 @@ void MW::updateAllConfigValues(bool force_all_values)
     quiet::setValueBlocked(ui->EndstopRangeSpinBox_6, int(hw.bumpstopRampRange));
 
     // Profile 0 is the read-only safe profile; no record, nothing to edit.
-    const ProfileRecord *active = activeProfileRecord();
-    const bool editable = deviceStatus.activeProfile != 0 && active;
-    showSafeProfileLock(deviceStatus.activeProfile == 0);
+    const ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
+    const bool editable = link.deviceStatus.activeProfile != 0 && active;
+    showSafeProfileLock(link.deviceStatus.activeProfile == 0);
     if (!force_all_values) {
         setProfileControlsEnabled(editable);
         return;
     }
 
-    shownActiveProfile = deviceStatus.activeProfile;
+    shownActiveProfile = link.deviceStatus.activeProfile;
     if (!indicatorTimer->isActive()) {
-        const bool isDefault = deviceStatus.activeProfile == deviceStatus.defaultProfile;
+        const bool isDefault = link.deviceStatus.activeProfile == link.deviceStatus.defaultProfile;
         quiet::setText(ui->defaultProfileLabel,
                        isDefault ? QStringLiteral("This is the default profile.") : QString());
         quiet::setStyleSheet(ui->defaultProfileLabel, QStringLiteral("QLabel { color: green;}"));
     }
     {
         const QSignalBlocker blocker(ui->selectverbositycomboBox);
-        ui->selectverbositycomboBox->setCurrentIndex(deviceStatus.eventLogVerbosity);
+        ui->selectverbositycomboBox->setCurrentIndex(link.deviceStatus.eventLogVerbosity);
     }
 
     if (active) {
@@ -112,14 +112,15 @@ void MW::refillProfileChoice()
 {
     const QSignalBlocker blocker(ui->selectprofilecomboBox);
     ui->selectprofilecomboBox->clear();
-    for (const auto &record : profileList)
+    for (const auto &record : data.profileList)
         ui->selectprofilecomboBox->addItem(profileName(*record));
-    if (deviceStatus.defaultProfile < ui->selectprofilecomboBox->count()) {
+    if (link.deviceStatus.defaultProfile < ui->selectprofilecomboBox->count()) {
         // Bold is weight 75 on Qt 5's scale and 700 on Qt 6's.
         QFont bold(QStringLiteral("FontFamily"), 8, QFont::Bold, false);
-        ui->selectprofilecomboBox->setItemData(deviceStatus.defaultProfile, bold, Qt::FontRole);
+        ui->selectprofilecomboBox->setItemData(link.deviceStatus.defaultProfile, bold,
+                                               Qt::FontRole);
     }
-    ui->selectprofilecomboBox->setCurrentIndex(deviceStatus.activeProfile);
+    ui->selectprofilecomboBox->setCurrentIndex(link.deviceStatus.activeProfile);
     // Choosing the profile shown here again, after an add or a switch made
     // elsewhere, must activate it.
     lastSelectedIndex = ui->selectprofilecomboBox->currentIndex();
@@ -127,10 +128,10 @@ void MW::refillProfileChoice()
 
 void MW::showStrengthFigures()
 {
-    const ProfileRecord *active = activeProfileRecord();
+    const ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
     if (!active)
         return;
-    const HardwareSettings &hw = hardwareSettings;
+    const HardwareSettings &hw = data.hardwareSettings;
     quiet::setText(ui->actualcurrentlabel,
                    maximumCurrentText(hw.maxMotorCurrentMa, active->overallstrength));
     double torque = 0;

@@ -4,17 +4,10 @@
 
 #include "accesstexts.h"
 #include "appdiagnostics.h"
-#include "blocktransfer.h"
-#include "commands.h"
-#include "devicedata.h"
-#include "devicelink.h"
 #include "fwupdatewizard.h"
-#include "motorsetup.h"
 #include "mw.h"
 #include "profilefields.h"
-#include "profiletransfer.h"
 #include "quietwidgets.h"
-#include "status.h"
 #include "statustexts.h"
 #include "toolversion.h"
 #include "toonewfirmwareprompt.h"
@@ -32,9 +25,9 @@ void setLabel(QLabel *label, const StatusText &line)
     quiet::setStyleSheet(label, labelStyleSheet(line.colour));
 }
 
-FirmwareVersion deviceFirmware()
+FirmwareVersion deviceFirmware(const DeviceStatus &status)
 {
-    return {deviceStatus.fwMajor, deviceStatus.fwMinor, deviceStatus.fwBuild};
+    return {status.fwMajor, status.fwMinor, status.fwBuild};
 }
 } // namespace
 
@@ -46,23 +39,23 @@ void MW::statusUpdate()
     QScopedValueRollback<bool> inside(insideStatusUpdate, true);
 
     statusTimer->start(1000);
-    if (flashBusy) {
+    if (link.flashBusy()) {
         qCDebug(lcApp) << "updatespaused";
         wheelTimer->stop();
         return;
     }
-    if (!connected) {
+    if (!link.connected) {
         disconnectedPass();
         return;
     }
-    connected = askQuorvaneStatusNew();
+    session.requestStatus();
     // The checks wait for a status that came back: a device still booting
     // after an update may not answer the first request.
-    if (!firstStatusSeen && connected) {
+    if (!firstStatusSeen && link.connected) {
         runOneTimeChecks();
         return;
     }
-    if (!connected) {
+    if (!link.connected) {
         disconnectedPass();
         return;
     }
@@ -76,26 +69,27 @@ void MW::runOneTimeChecks()
 {
     // Runs on the first status that came back.
     firstStatusSeen = true;
-    if (isOlder(deviceFirmware(), includedFirmware) && tooOldUpdatePossible()) {
+    if (isOlder(deviceFirmware(link.deviceStatus), includedFirmware) && tooOldUpdatePossible()) {
         showWizardAtWork(QStringLiteral("Firmware update in progress"));
-        auto *wizard = new fwupdatewizard(fwupdatewizard::Variant::TooOld, firmwareImagePath, this);
-        wizard->setTooOldVersions(deviceFirmware(), includedFirmware);
+        auto *wizard =
+            new fwupdatewizard(fwupdatewizard::Variant::TooOld, firmwareImagePath, session, this);
+        wizard->setTooOldVersions(deviceFirmware(link.deviceStatus), includedFirmware);
         showStopPrompt(wizard);
         return;
     }
-    if (isTooNewForTool(deviceFirmware(),
+    if (isTooNewForTool(deviceFirmware(link.deviceStatus),
                         {ToolVersion.major, ToolVersion.minor, ToolVersion.build})) {
         showStopPrompt(new toonewfirmwareprompt(this));
         return;
     }
-    if (deviceStatus.operatingMode == kNeedsMotorSetupMode && !motorWizard) {
+    if (link.deviceStatus.operatingMode == kNeedsMotorSetupMode && !session.motorWizard) {
         // The status loop goes on under the wizard, as under one opened from
         // its button: it reconnects after a replug and shows the wheel base.
         const QScopedValueRollback<bool> passesGoOn(insideStatusUpdate, false);
         runMotorWizard();
     }
     // The wizard may have lost the device.
-    if (connected)
+    if (link.connected)
         offerRestoreAfterUpdate();
 }
 
@@ -122,23 +116,23 @@ void MW::showConnectedStatus()
         quiet::setEnabled(ui->advancedActionsGroupBox, true);
     else
         setMainAreasEnabled(true);
-    setBumpstopBoxesEnabled(hardwareSettings.bumpstopEnabled == 1);
-    quiet::setText(
-        ui->fwversionLabel,
-        firmwareVersionText(deviceStatus.fwMajor, deviceStatus.fwMinor, deviceStatus.fwBuild));
-    quiet::setText(ui->kelvafwversionLabel, driveFirmwareText(deviceStatus.driveFwVersion));
-    quiet::setText(ui->qvhwversionlabel, hardwareRevisionText(deviceStatus.hardwareRevision));
+    setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
+    quiet::setText(ui->fwversionLabel,
+                   firmwareVersionText(link.deviceStatus.fwMajor, link.deviceStatus.fwMinor,
+                                       link.deviceStatus.fwBuild));
+    quiet::setText(ui->kelvafwversionLabel, driveFirmwareText(link.deviceStatus.driveFwVersion));
+    quiet::setText(ui->qvhwversionlabel, hardwareRevisionText(link.deviceStatus.hardwareRevision));
 }
 
 void MW::showEstopAndFaults()
 {
     if (!driveUsbConfigShown())
-        setLabel(ui->estopLabel, estopFaultLine(deviceStatus));
+        setLabel(ui->estopLabel, estopFaultLine(link.deviceStatus));
 }
 
 bool MW::driveUsbConfigShown() const
 {
-    return kelvaConfigMode && deviceStatus.operatingMode == kDriveUsbConfigMode;
+    return kelvaConfigMode && link.deviceStatus.operatingMode == kDriveUsbConfigMode;
 }
 
 void MW::showButtonsAndEffects()
@@ -158,9 +152,9 @@ void MW::showButtonsAndEffects()
         setLabel(ui->estopLabel, {QStringLiteral("E-Stop status unknown."), LabelColour::Orange});
     } else {
         quiet::setEnabled(ui->advancedActionsGroupBox, true);
-        if (unsafeToApply)
+        if (settingsModel.unsafeToApply)
             quiet::setEnabled(ui->SaveToFlashButton, false);
-        else if (!ownFlashDelayTimer->isActive())
+        else if (!flashDelayTimer->isActive())
             quiet::setEnabled(ui->SaveToFlashButton, true);
         quiet::setEnabled(ui->ReloadFlashButton, true);
         quiet::setEnabled(ui->resetWheelCenterpushButton, true);
@@ -170,13 +164,13 @@ void MW::showButtonsAndEffects()
         quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: black;}"));
     }
     quiet::setWordWrap(ui->ffbeffectslabel, true);
-    quiet::setText(ui->ffbeffectslabel, effectsListHtml(deviceStatus.effectsInMemory,
-                                                        deviceStatus.effectsRecentlyChanged));
+    quiet::setText(ui->ffbeffectslabel, effectsListHtml(link.deviceStatus.effectsInMemory,
+                                                        link.deviceStatus.effectsRecentlyChanged));
 }
 
 void MW::handleOperatingMode()
 {
-    const int32_t mode = deviceStatus.operatingMode;
+    const int32_t mode = link.deviceStatus.operatingMode;
     if (mode != kOperationalMode) {
         if (analogDialog)
             analogDialog->close();
@@ -188,17 +182,17 @@ void MW::handleOperatingMode()
     case kOperationalMode:
         quiet::setEnabled(ui->configureanalogspushbutton, true);
         setMainAreasEnabled(true);
-        setBumpstopBoxesEnabled(hardwareSettings.bumpstopEnabled == 1);
+        setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
         if (!wheelTimer->isActive())
             wheelTimer->start(40);
         quiet::setText(ui->wendelPushbutton, QStringLiteral("Enable Kelva USB configuration"));
         kelvaConfigMode = false;
         break;
-    case 4:
-    case 9:
-    case 10:
+    case kFindingIndexMode:
+    case kNeedsMotorSetupMode:
+    case kInitialisingParametersMode:
         quiet::setEnabled(ui->hardwaresetupgroupBox, true);
-        setBumpstopBoxesEnabled(hardwareSettings.bumpstopEnabled == 1);
+        setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
         break;
     default:
         break;
@@ -206,8 +200,9 @@ void MW::handleOperatingMode()
 
     // Green unless the mode has a colour of its own.
     const ModeText modeText =
-        motorWizard ? ModeText{true, {QStringLiteral("Motor set-up in progress"), LabelColour::Orange}}
-                    : operatingModeText(mode, deviceStatus.driveFwUpdateProgress);
+        session.motorWizard
+            ? ModeText{true, {QStringLiteral("Motor set-up in progress"), LabelColour::Orange}}
+            : operatingModeText(mode, link.deviceStatus.driveFwUpdateProgress);
     if (modeText.hasText)
         quiet::setText(ui->operationalLabel, modeText.line.text);
     const bool ownColour = modeText.hasText && modeText.line.colour != LabelColour::Unchanged;
@@ -226,45 +221,30 @@ void MW::handleOperatingMode()
 
     quiet::setText(ui->wlbusfaultslabel,
                    QStringLiteral("Debug: WLBus error counter (should stay at 1): %1")
-                       .arg(deviceStatus.busErrorCounter));
+                       .arg(link.deviceStatus.busErrorCounter));
 
-    if (reloadAllRequested && connected) {
-        if (!reloadEverything())
-            return;
+    switch (session.reloadIfAsked()) {
+    case DeviceSession::Reload::Failed:
+        return; // the next pass reconnects and reads everything again
+    case DeviceSession::Reload::Done:
         // Named at once, not a pass later.
         showActiveProfileName();
         updateAllConfigValues(true);
-        reloadAllRequested = false;
-    } else {
+        break;
+    case DeviceSession::Reload::NotAsked:
         // A profile switched without the window (a game's profile, the
         // command-line tool) fills the controls anew.
-        updateAllConfigValues(deviceStatus.activeProfile != shownActiveProfile);
+        updateAllConfigValues(link.deviceStatus.activeProfile != shownActiveProfile);
+        break;
     }
-}
-
-// Profiles, hardware and analog settings afresh. A failed profile read drops
-// the whole list and the connection; the next pass reconnects and retries.
-bool MW::reloadEverything()
-{
-    qCInfo(lcApp) << "more profile updates required";
-    if (!readAllProfiles()) {
-        connected = false;
-        profileList.clear();
-        return false;
-    }
-    if (!getHardwareData())
-        qCInfo(lcApp) << "couldn't get hardware data";
-    else if (!getAnalogData())
-        qCInfo(lcApp) << "analog data read error.";
-    return true;
 }
 
 void MW::showActiveProfileName()
 {
-    if (profileList.empty())
+    if (data.profileList.empty())
         return;
     // No name for an active index past the list, rather than a read past it.
-    const ProfileRecord *active = activeProfileRecord();
+    const ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
     quiet::setText(ui->activeprofilestatusfieldlabel, active ? profileName(*active) : QString());
 }
 
@@ -297,26 +277,15 @@ void MW::disconnectedPass()
     qCDebug(lcApp) << "Disconnection!";
     quiet::setEnabled(ui->fwupdatepushButton, true);
     // Keep painting while the device settles, without taking clicks.
-    deviceClock().sleepProcessingEvents(kReconnectPauseMs, Clock::WithoutUserInput);
+    link.clock().sleepProcessingEvents(kReconnectPauseMs, Clock::WithoutUserInput);
     closeDeviceDialogs();
-    profileList.clear();
-    reloadAllRequested = true;
-
-    if (openDevice()) {
-        // A device that opens but does not answer (hung firmware, a hub
-        // browning out) is shown as disconnected too, not as it last was.
-        if (askQuorvaneStatusNew() && readAllProfiles()) {
-            setCalibratedAnalogMode();
-            sendPendingMotorWizardAbort();
-            setMainAreasEnabled(true);
-            ui->allowaccesspushButton->hide();
-            showActiveProfileName();
-            return;
-        }
-        profileList.clear();
-        connected = false;
-        markNotAnswering();
+    if (session.reconnect()) {
+        setMainAreasEnabled(true);
+        ui->allowaccesspushButton->hide();
+        showActiveProfileName();
+        return;
     }
+    // One that opens but does not answer is shown as disconnected too, not as it last was.
     showDisconnected();
 }
 
@@ -324,8 +293,8 @@ void MW::showDisconnected()
 {
     setMainAreasEnabled(false);
     setDeviceFactsKnown(false);
-    setLabel(ui->operationalLabel, disconnectedLine(lastOpenFailure()));
-    ui->allowaccesspushButton->setVisible(lastOpenFailure() == OpenFailure::NoAccess);
+    setLabel(ui->operationalLabel, disconnectedLine(link.lastOpenFailure()));
+    ui->allowaccesspushButton->setVisible(link.lastOpenFailure() == OpenFailure::NoAccess);
     setLabel(ui->estopLabel, {QStringLiteral("Unknown"), LabelColour::Orange});
     setLabel(ui->WheelDegreesLabel, {QStringLiteral("???.?? °"), LabelColour::Red});
     setWheelPositionEnabled(false);

@@ -2,12 +2,6 @@
 
 #include <QTransform>
 
-float wheelAngleDegrees(uint16_t steeringRange, uint16_t position)
-{
-    const double range = steeringRange;
-    return float(range * position / 65535.0 + range * 0.5 - range);
-}
-
 QString wheelAngleText(float degrees)
 {
     return QString::number(double(degrees), 'f', 2) + QStringLiteral(" °");

@@ -6,8 +6,6 @@
 
 // What the overview shows of the wheel and the inputs, as plain functions.
 
-// -R/2 at position 0, +R/2 at 65535; held in single precision.
-float wheelAngleDegrees(uint16_t steeringRange, uint16_t position);
 QString wheelAngleText(float degrees);    // "-450.00 °"
 QString buttonMaskText(uint32_t buttons); // at least 16 binary digits
 QString axisValueText(uint16_t value);    // five digits, "00042"

@@ -1,34 +1,31 @@
 // The live wheel, analog inputs and buttons on the overview.
 
-#include "devicedata.h"
-#include "devicelink.h"
 #include "mw.h"
+#include "profilefields.h"
 #include "quietwidgets.h"
 #include "ui_mw.h"
 #include "wheeldisplay.h"
 
 #include <QDialog>
 
+// A report that came is painted through the session's wheelInput.
 void MW::wheelUpdate()
 {
-    if (!connected || kelvaConfigMode || flashBusy ||
-        deviceStatus.operatingMode != kOperationalMode)
-        return;
-    if (readWheelInput())
-        wheelUIUpdate();
+    if (!kelvaConfigMode)
+        session.readWheelInput();
 }
 
 void MW::wheelUIUpdate()
 {
-    if (deviceStatus.profileCount > profileList.size())
+    if (link.deviceStatus.profileCount > data.profileList.size())
         return; // the profiles are not all loaded yet
 
-    quiet::setText(ui->buttonsLabel, buttonMaskText(wheelInput.buttons));
+    quiet::setText(ui->buttonsLabel, buttonMaskText(link.wheelInput.buttons));
 
     // Without a record at the active index there is no steering range to
     // turn the position into an angle.
-    if (const ProfileRecord *active = activeProfileRecord()) {
-        const float angle = wheelAngleDegrees(active->steeringrange, wheelInput.wheelPosition);
+    if (const ProfileRecord *active = data.activeProfileRecord(link.deviceStatus)) {
+        const float angle = wheelAngleDegrees(active->steeringrange, link.wheelInput.wheelPosition);
         quiet::setText(ui->WheelDegreesLabel, wheelAngleText(angle));
         if (steeringWarningDialog && angle > -10.0f && angle < 10.0f) {
             steeringWarningDialog->close();
@@ -49,10 +46,10 @@ void MW::wheelUIUpdate()
                                               ui->Throttlelabel, ui->Clutchlabel, ui->Rudderlabel,
                                               ui->hatlabel};
     for (int axis = 0; axis < kAnalogAxisCount; ++axis) {
-        if (analogSettings.axes[axis].pin != 0) {
+        if (data.analogSettings.axes[axis].pin != 0) {
             quiet::setFormat(bars[axis], QStringLiteral("%p%"));
-            quiet::setValue(bars[axis], wheelInput.axes[axis]);
-            quiet::setText(values[axis], axisValueText(wheelInput.axes[axis]));
+            quiet::setValue(bars[axis], link.wheelInput.axes[axis]);
+            quiet::setText(values[axis], axisValueText(link.wheelInput.axes[axis]));
         } else {
             quiet::setText(values[axis], QStringLiteral("disabled"));
             quiet::setValue(bars[axis], 0);

@@ -23,29 +23,22 @@ struct Rig
     VirtualClock clock;
     VirtualWheelBase wheelBase{clock};
     SimHidPort port{wheelBase, &clock};
+    DeviceLink link{port, clock};
 
     explicit Rig(int joystickHz = 0)
     {
         QLoggingCategory::setFilterRules(QStringLiteral("quorvane.*=false"));
-        resetDeviceLink();
-        setHidPort(&port);
-        setDeviceClock(&clock);
         wheelBase.setJoystickRateHz(joystickHz);
-        openDevice();
+        link.openDevice();
     }
-    ~Rig()
-    {
-        closeDevice();
-        setHidPort(nullptr);
-        setDeviceClock(nullptr);
-    }
+    ~Rig() { link.closeDevice(); }
 };
 
 void statusRoundTrip(benchmark::State &state)
 {
     Rig rig;
     for (auto _ : state) {
-        if (!askQuorvaneStatusNew())
+        if (!askQuorvaneStatusNew(rig.link))
             state.SkipWithError("status request failed");
         rig.wheelBase.clearReceivedReports();
     }
@@ -54,7 +47,7 @@ void statusRoundTrip(benchmark::State &state)
 void statusExchangeModelOnly(benchmark::State &state)
 {
     Rig rig;
-    HidDeviceHandle *handle = rig.port.open(deviceIds().vendorId, deviceIds().productId);
+    HidDeviceHandle *handle = rig.port.open(rig.link.ids().vendorId, rig.link.ids().productId);
     const OutputReport request = makeReport(kOperatingReportId, Command::RequestStatus);
     ReplyReport reply;
     for (auto _ : state) {
@@ -70,7 +63,7 @@ void commandSend(benchmark::State &state)
 {
     Rig rig;
     for (auto _ : state) {
-        if (!activateProfile(0))
+        if (!activateProfile(rig.link, 0))
             state.SkipWithError("command failed");
         rig.wheelBase.clearReceivedReports();
     }
@@ -79,7 +72,7 @@ void commandSend(benchmark::State &state)
 void commandSendModelOnly(benchmark::State &state)
 {
     Rig rig;
-    HidDeviceHandle *handle = rig.port.open(deviceIds().vendorId, deviceIds().productId);
+    HidDeviceHandle *handle = rig.port.open(rig.link.ids().vendorId, rig.link.ids().productId);
     OutputReport request = makeReport(kOperatingReportId, Command::ActivateProfile);
     for (auto _ : state) {
         benchmark::DoNotOptimize(rig.port.write(handle, request.data(), request.size()));
@@ -96,20 +89,16 @@ void statusRoundTripAt2msLatency(benchmark::State &state)
     SteadyClock clock;
     VirtualWheelBase wheelBase{clock};
     SimHidPort port{wheelBase};
-    resetDeviceLink();
-    setHidPort(&port);
-    setDeviceClock(&clock);
+    DeviceLink link{port, clock};
     wheelBase.setJoystickRateHz(0);
     wheelBase.setReplyLatencyMs(2);
-    openDevice();
+    link.openDevice();
     for (auto _ : state) {
-        if (!askQuorvaneStatusNew())
+        if (!askQuorvaneStatusNew(link))
             state.SkipWithError("status request failed");
         wheelBase.clearReceivedReports();
     }
-    closeDevice();
-    setHidPort(nullptr);
-    setDeviceClock(nullptr);
+    link.closeDevice();
 }
 
 // One wheel display frame: 40 joystick reports have queued up at 1 kHz.
@@ -118,7 +107,7 @@ void wheelReadFrame(benchmark::State &state)
     Rig rig(1000);
     for (auto _ : state) {
         rig.clock.advance(40);
-        if (!readWheelInput())
+        if (!rig.link.readWheelInput())
             state.SkipWithError("wheel read failed");
     }
 }
@@ -132,7 +121,7 @@ void measureWithProtocolWaits(benchmark::State &state, Transfer transfer)
     Rig rig;
     const qint64 start = rig.clock.nowMs();
     for (auto _ : state) {
-        if (!transfer())
+        if (!transfer(rig.link))
             state.SkipWithError("transfer failed");
         rig.wheelBase.clearReceivedReports();
     }
@@ -143,13 +132,14 @@ void measureWithProtocolWaits(benchmark::State &state, Transfer transfer)
 void profileRead(benchmark::State &state)
 {
     ProfileRecord record;
-    measureWithProtocolWaits(state, [&] { return getProfileData(1, record); });
+    measureWithProtocolWaits(state,
+                             [&](DeviceLink &link) { return getProfileData(link, 1, record); });
 }
 
 void eventLogDownload(benchmark::State &state)
 {
     EventRing ring;
-    measureWithProtocolWaits(state, [&] { return downloadEventLog(ring); });
+    measureWithProtocolWaits(state, [&](DeviceLink &link) { return downloadEventLog(link, ring); });
 }
 
 // A drive configuration file of state.range(0) bytes: the smallest that
@@ -157,7 +147,8 @@ void eventLogDownload(benchmark::State &state)
 void driveConfigUpload(benchmark::State &state)
 {
     const QByteArray data(int(state.range(0)), 'd');
-    measureWithProtocolWaits(state, [&] { return uploadDriveConfig(data); });
+    measureWithProtocolWaits(state,
+                             [&](DeviceLink &link) { return uploadDriveConfig(link, data); });
     state.SetBytesProcessed(state.iterations() * data.size());
 }
 

@@ -30,23 +30,17 @@ struct Rig
 {
     VirtualWheelBase wheelBase;
     SimHidPort port;
+    DeviceLink link;
 
-    Rig(Clock &clock, VirtualClock *virtualClock) : wheelBase(clock), port(wheelBase, virtualClock)
+    Rig(Clock &clock, VirtualClock *virtualClock)
+        : wheelBase(clock), port(wheelBase, virtualClock), link(port, clock)
     {
         QLoggingCategory::setFilterRules(QStringLiteral("quorvane.*=false"));
-        resetDeviceLink();
-        setHidPort(&port);
-        setDeviceClock(&clock);
         wheelBase.reenumerateDelayMs = 0;
         wheelBase.setJoystickRateHz(0);
-        openDevice();
+        link.openDevice();
     }
-    ~Rig()
-    {
-        closeDevice();
-        setHidPort(nullptr);
-        setDeviceClock(nullptr);
-    }
+    ~Rig() { link.closeDevice(); }
 };
 
 void chunksOnWallClock(benchmark::State &state)
@@ -55,13 +49,13 @@ void chunksOnWallClock(benchmark::State &state)
     Rig rig(clock, nullptr);
     const QByteArray image = VirtualWheelBase::firmwareImage(kNewVersion);
     // Entering update mode takes 5 s and the erase 10 s: once, outside the timing.
-    if (!enterUpdateMode() || !bootloaderUnlockAndErase()) {
+    if (!enterUpdateMode(rig.link) || !bootloaderUnlockAndErase(rig.link)) {
         state.SkipWithError("no boot loader");
         return;
     }
     clock.sleepMs(VirtualWheelBase::kEraseMs);
     for (auto _ : state) {
-        if (sendImageChunks(image, {}) != UploadOutcome::Done)
+        if (sendImageChunks(rig.link, image, {}) != UploadOutcome::Done)
             state.SkipWithError("chunk not sent");
         rig.wheelBase.clearReceivedReports();
     }
@@ -80,12 +74,12 @@ void wholeUploadVirtualTime(benchmark::State &state)
     for (auto _ : state) {
         VirtualClock clock;
         Rig rig(clock, &clock);
-        if (!enterUpdateMode()) {
+        if (!enterUpdateMode(rig.link)) {
             state.SkipWithError("no boot loader");
             break;
         }
         const qint64 start = clock.nowMs();
-        if (uploadFirmware(image, {}) != UploadOutcome::Done)
+        if (uploadFirmware(rig.link, image, {}) != UploadOutcome::Done)
             state.SkipWithError("upload failed");
         protocolMs = double(clock.nowMs() - start);
     }

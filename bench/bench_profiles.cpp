@@ -31,26 +31,19 @@ struct Rig
     VirtualClock clock;
     VirtualWheelBase wheelBase{clock};
     SimHidPort port{wheelBase, &clock};
+    DeviceLink link{port, clock};
+    DeviceData data;
 
     explicit Rig(int profiles)
     {
         QLoggingCategory::setFilterRules(QStringLiteral("quorvane.*=false"));
-        resetDeviceLink();
-        setHidPort(&port);
-        setDeviceClock(&clock);
         wheelBase.setJoystickRateHz(0);
         wheelBase.settings.setProfileCount(uint16_t(profiles));
-        openDevice();
-        askQuorvaneStatusNew();
-        readAllProfiles();
+        link.openDevice();
+        askQuorvaneStatusNew(link);
+        readAllProfiles(link, data.profileList);
     }
-    ~Rig()
-    {
-        closeDevice();
-        profileList.clear();
-        setHidPort(nullptr);
-        setDeviceClock(nullptr);
-    }
+    ~Rig() { link.closeDevice(); }
 };
 
 void profileFileWrite499(benchmark::State &state)
@@ -82,7 +75,7 @@ void import499(benchmark::State &state)
         Rig rig(1);
         const qint64 start = rig.clock.nowMs();
         state.ResumeTiming();
-        if (importProfiles(profiles).added != kMaxProfilesPerImport)
+        if (importProfiles(rig.link, rig.data, profiles).added != kMaxProfilesPerImport)
             state.SkipWithError("import failed");
         waited += rig.clock.nowMs() - start;
     }
@@ -97,11 +90,11 @@ void reorder499(benchmark::State &state)
         state.PauseTiming();
         Rig rig(kMaxProfiles);
         std::vector<const ProfileRecord *> order;
-        for (size_t index = profileList.size() - 1; index > 0; --index)
-            order.push_back(profileList[index].get());
+        for (size_t index = rig.data.profileList.size() - 1; index > 0; --index)
+            order.push_back(rig.data.profileList[index].get());
         const qint64 start = rig.clock.nowMs();
         state.ResumeTiming();
-        if (reorderProfiles(order) != ProfileAction::Done)
+        if (reorderProfiles(rig.link, rig.data, order) != ProfileAction::Done)
             state.SkipWithError("reorder failed");
         waited += rig.clock.nowMs() - start;
     }

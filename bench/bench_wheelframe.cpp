@@ -2,11 +2,9 @@
 // device is operational), on the virtual wheel base at zero latency: the
 // joystick read plus the repaint, and the repaint alone.
 
-#include "devicedata.h"
-#include "devicelink.h"
+#include "devicesession.h"
 #include "mw.h"
 #include "simhidport.h"
-#include "toolversion.h"
 #include "virtualclock.h"
 #include "virtualwheelbase.h"
 
@@ -34,16 +32,14 @@ struct WindowRig
     VirtualClock clock;
     VirtualWheelBase wheelBase{clock};
     SimHidPort port{wheelBase, &clock};
+    DeviceSession session{port, clock};
     std::unique_ptr<MW> window;
 
     WindowRig()
     {
-        setToolVersion();
-        setHidPort(&port);
-        setDeviceClock(&clock);
         wheelBase.inputs.pins[1] = 30000;
-        connected = openDevice();
-        window = std::make_unique<MW>();
+        session.link.connected = session.link.openDevice();
+        window = std::make_unique<MW>(session);
         window->show();
         window->statusUpdate();
         window->statusUpdate();
@@ -51,8 +47,7 @@ struct WindowRig
     ~WindowRig()
     {
         window.reset();
-        profileList.clear();
-        resetDeviceLink();
+        session.data.profileList.clear();
     }
 };
 
@@ -75,7 +70,7 @@ void turningWheelRepaintOnly(benchmark::State &state)
     uint16_t position = 0;
     for (auto _ : state) {
         position = uint16_t(position + 97);
-        wheelInput.wheelPosition = position;
+        rig.session.link.wheelInput.wheelPosition = position;
         rig.window->wheelUIUpdate();
     }
 }

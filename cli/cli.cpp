@@ -5,8 +5,7 @@
 #include "blocktransfer.h"
 #include "commands.h"
 #include "commandsupport.h"
-#include "devicedata.h"
-#include "devicelink.h"
+#include "devicesession.h"
 #include "devicesnapshot.h"
 #include "eventlog.h"
 #include "gamecommands.h"
@@ -19,7 +18,6 @@
 #include "statusreport.h"
 #include "statustexts.h"
 #include "supportreport.h"
-#include "toolversion.h"
 #include "updatecommand.h"
 
 #include <QFileInfo>
@@ -28,18 +26,19 @@
 #include <cstring>
 
 namespace {
-using CommandHandler = int (*)(const CliRequest &, QTextStream &, QTextStream &);
+using CommandHandler = int (*)(DeviceLink &, DeviceData &, const CliRequest &, QTextStream &,
+                               QTextStream &);
 } // namespace
 
-QString deviceIdText()
+QString deviceIdText(const DeviceLink &link)
 {
-    return formatDeviceIds(deviceIds().vendorId, deviceIds().productId);
+    return formatDeviceIds(link.ids().vendorId, link.ids().productId);
 }
 
-int deviceLost(QTextStream &err, const QString &during)
+int deviceLost(const DeviceLink &link, QTextStream &err, const QString &during)
 {
-    err << "quorvane-cli: lost the wheel base (USB id " << deviceIdText() << ") while " << during
-        << "\n";
+    err << "quorvane-cli: lost the wheel base (USB id " << deviceIdText(link) << ") while "
+        << during << "\n";
     return CliDeviceError;
 }
 
@@ -50,81 +49,86 @@ void printJson(QTextStream &out, const QJsonObject &object)
 
 // Asks the status, then checks the profile number given against it.
 // 0 when both are fine, otherwise the exit status.
-int statusAndProfileArgument(const CliRequest &request, QTextStream &err, uint16_t &index)
+int statusAndProfileArgument(DeviceLink &link, const CliRequest &request, QTextStream &err,
+                             uint16_t &index)
 {
-    if (!askQuorvaneStatusNew())
-        return deviceLost(err, QStringLiteral("asking its status"));
+    if (!askQuorvaneStatusNew(link))
+        return deviceLost(link, err, QStringLiteral("asking its status"));
     const uint given = request.arguments.value(0).toUInt();
-    if (given >= deviceStatus.profileCount) {
+    if (given >= link.deviceStatus.profileCount) {
         err << "quorvane-cli: there is no profile " << request.arguments.value(0)
-            << ": the wheel base has " << deviceStatus.profileCount << " (0 to "
-            << deviceStatus.profileCount - 1 << ")\n";
+            << ": the wheel base has " << link.deviceStatus.profileCount << " (0 to "
+            << link.deviceStatus.profileCount - 1 << ")\n";
         return CliUsageError;
     }
     index = uint16_t(given);
     return CliOk;
 }
 
-int readProfilesAndStatus(QTextStream &err)
+int readProfilesAndStatus(DeviceLink &link, DeviceData &data, QTextStream &err)
 {
-    if (!askQuorvaneStatusNew())
-        return deviceLost(err, QStringLiteral("asking its status"));
-    if (deviceStatus.profileCount > kMaxProfileCount) {
-        err << "quorvane-cli: the wheel base reports " << deviceStatus.profileCount
+    if (!askQuorvaneStatusNew(link))
+        return deviceLost(link, err, QStringLiteral("asking its status"));
+    if (link.deviceStatus.profileCount > kMaxProfileCount) {
+        err << "quorvane-cli: the wheel base reports " << link.deviceStatus.profileCount
             << " profiles, more than it can hold\n";
         return CliDeviceError;
     }
-    if (!readAllProfiles())
-        return deviceLost(err, QStringLiteral("reading its profiles"));
+    if (!readAllProfiles(link, data.profileList))
+        return deviceLost(link, err, QStringLiteral("reading its profiles"));
     return CliOk;
 }
 
 namespace {
-int statusCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int statusCommand(DeviceLink &link, DeviceData &, const CliRequest &request, QTextStream &out,
+                  QTextStream &err)
 {
-    if (!askQuorvaneStatusNew())
-        return deviceLost(err, QStringLiteral("asking its status"));
+    if (!askQuorvaneStatusNew(link))
+        return deviceLost(link, err, QStringLiteral("asking its status"));
+    const DeviceStatus &status = link.deviceStatus;
     std::optional<QString> activeName;
-    if (deviceStatus.activeProfile < deviceStatus.profileCount) {
+    if (status.activeProfile < status.profileCount) {
         ProfileRecord active;
-        if (!getProfileData(deviceStatus.activeProfile, active))
-            return deviceLost(err,
-                              QStringLiteral("reading profile %1").arg(deviceStatus.activeProfile));
+        if (!getProfileData(link, status.activeProfile, active))
+            return deviceLost(link, err,
+                              QStringLiteral("reading profile %1").arg(status.activeProfile));
         activeName = profileName(active);
     }
     if (request.json)
-        printJson(out, statusReportJson(deviceStatus, activeName));
+        printJson(out, statusReportJson(status, activeName));
     else
-        out << statusReportText(deviceStatus, activeName);
+        out << statusReportText(status, activeName);
     return CliOk;
 }
 
-int profilesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int profilesCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                    QTextStream &err)
 {
-    if (const int failed = readProfilesAndStatus(err))
+    if (const int failed = readProfilesAndStatus(link, data, err))
         return failed;
     std::vector<ProfileListEntry> entries;
-    for (size_t index = 0; index < profileList.size(); ++index)
-        entries.push_back({int(index), profileName(*profileList[index]),
-                           index == deviceStatus.activeProfile,
-                           index == deviceStatus.defaultProfile});
+    for (size_t index = 0; index < data.profileList.size(); ++index)
+        entries.push_back({int(index), profileName(*data.profileList[index]),
+                           index == link.deviceStatus.activeProfile,
+                           index == link.deviceStatus.defaultProfile});
     if (request.json)
-        printJson(out, QJsonObject{{"activeProfile", deviceStatus.activeProfile},
-                                   {"defaultProfile", deviceStatus.defaultProfile},
+        printJson(out, QJsonObject{{"activeProfile", link.deviceStatus.activeProfile},
+                                   {"defaultProfile", link.deviceStatus.defaultProfile},
                                    {"profiles", profileListJson(entries)}});
     else
         out << profileListText(entries);
     return CliOk;
 }
 
-int profileCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int profileCommand(DeviceLink &link, DeviceData &, const CliRequest &request, QTextStream &out,
+                   QTextStream &err)
 {
     uint16_t index = 0;
-    if (const int failed = statusAndProfileArgument(request, err, index))
+    if (const int failed = statusAndProfileArgument(link, request, err, index))
         return failed;
     ProfileRecord record;
-    if (!getProfileData(index, record))
-        return deviceLost(err, QStringLiteral("reading profile %1").arg(index));
+    if (!getProfileData(link, index, record))
+        return deviceLost(link, err, QStringLiteral("reading profile %1").arg(index));
     if (request.json)
         printJson(out, profileJson(index, record));
     else
@@ -132,18 +136,19 @@ int profileCommand(const CliRequest &request, QTextStream &out, QTextStream &err
     return CliOk;
 }
 
-int selectCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int selectCommand(DeviceLink &link, DeviceData &, const CliRequest &request, QTextStream &out,
+                  QTextStream &err)
 {
     uint16_t index = 0;
-    if (const int failed = statusAndProfileArgument(request, err, index))
+    if (const int failed = statusAndProfileArgument(link, request, err, index))
         return failed;
     ProfileRecord record;
-    if (selectProfile(index) != ProfileAction::Done || !askQuorvaneStatusNew() ||
-        !getProfileData(index, record))
-        return deviceLost(err, QStringLiteral("activating profile %1").arg(index));
-    if (deviceStatus.activeProfile != index) {
+    if (selectProfile(link, index) != ProfileAction::Done || !askQuorvaneStatusNew(link) ||
+        !getProfileData(link, index, record))
+        return deviceLost(link, err, QStringLiteral("activating profile %1").arg(index));
+    if (link.deviceStatus.activeProfile != index) {
         err << "quorvane-cli: the wheel base did not activate profile " << index << "; profile "
-            << deviceStatus.activeProfile << " is still active\n";
+            << link.deviceStatus.activeProfile << " is still active\n";
         return CliDeviceError;
     }
     if (request.json)
@@ -153,29 +158,32 @@ int selectCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     return CliOk;
 }
 
-int hardwareCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int hardwareCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                    QTextStream &err)
 {
-    const bool configured = getHardwareData();
-    if (!connected)
-        return deviceLost(err, QStringLiteral("reading its hardware settings"));
+    const bool configured = getHardwareData(link, data);
+    if (!link.connected)
+        return deviceLost(link, err, QStringLiteral("reading its hardware settings"));
     if (request.json)
-        printJson(out, hardwareJson(lastReceivedHardwareSettings, configured));
+        printJson(out, hardwareJson(data.lastReceivedHardwareSettings, configured));
     else
-        out << hardwareText(lastReceivedHardwareSettings, configured);
+        out << hardwareText(data.lastReceivedHardwareSettings, configured);
     return CliOk;
 }
 
-int analogExport(const CliRequest &request, const QString &path, QTextStream &out, QTextStream &err)
+int analogExport(DeviceLink &link, DeviceData &data, const CliRequest &request, const QString &path,
+                 QTextStream &out, QTextStream &err)
 {
-    if (!getAnalogData())
-        return deviceLost(err, QStringLiteral("reading its analog settings"));
+    if (!getAnalogData(link, data.analogSettings))
+        return deviceLost(link, err, QStringLiteral("reading its analog settings"));
     QString problem;
-    if (!writeAnalogSettingsFile(path, analogSettings, &problem)) {
+    if (!writeAnalogSettingsFile(path, data.analogSettings, &problem)) {
         err << "quorvane-cli: could not write " << path << ": " << problem << "\n";
         return CliUsageError;
     }
     if (request.json)
-        printJson(out, QJsonObject{{"exportedTo", path}, {"axes", analogJson(analogSettings)}});
+        printJson(out,
+                  QJsonObject{{"exportedTo", path}, {"axes", analogJson(data.analogSettings)}});
     else
         out << "Exported to " << path << "\n";
     return CliOk;
@@ -183,7 +191,8 @@ int analogExport(const CliRequest &request, const QString &path, QTextStream &ou
 
 // Like the window's import: the wheel base takes the settings into its
 // working copy, which a save makes permanent.
-int analogImport(const CliRequest &request, const QString &path, QTextStream &out, QTextStream &err)
+int analogImport(DeviceLink &link, DeviceData &data, const CliRequest &request, const QString &path,
+                 QTextStream &out, QTextStream &err)
 {
     AnalogSettings loaded;
     if (!readAnalogSettingsFile(path, loaded)) {
@@ -194,36 +203,38 @@ int analogImport(const CliRequest &request, const QString &path, QTextStream &ou
             << "\n";
         return CliUsageError;
     }
-    analogSettings = loaded;
-    if (!setAnalogData() || !getAnalogData())
-        return deviceLost(err, QStringLiteral("sending the analog settings"));
-    if (std::memcmp(&analogSettings, &loaded, sizeof loaded) != 0) {
+    data.analogSettings = loaded;
+    if (!setAnalogData(link, data.analogSettings) || !getAnalogData(link, data.analogSettings))
+        return deviceLost(link, err, QStringLiteral("sending the analog settings"));
+    if (std::memcmp(&data.analogSettings, &loaded, sizeof loaded) != 0) {
         err << "quorvane-cli: the wheel base did not take the analog settings from " << path
             << "\n";
         return CliDeviceError;
     }
     if (request.json) {
-        printJson(out, QJsonObject{{"loadedFrom", path}, {"axes", analogJson(analogSettings)}});
+        printJson(out,
+                  QJsonObject{{"loadedFrom", path}, {"axes", analogJson(data.analogSettings)}});
     } else {
         out << "Loaded from " << path << " (in use now; not yet saved to the wheel base's flash)\n"
-            << analogText(analogSettings);
+            << analogText(data.analogSettings);
     }
     return CliOk;
 }
 
-int analogCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int analogCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err)
 {
     const QString action = request.arguments.value(0);
     if (action == QLatin1String("export"))
-        return analogExport(request, request.arguments.value(1), out, err);
+        return analogExport(link, data, request, request.arguments.value(1), out, err);
     if (action == QLatin1String("import"))
-        return analogImport(request, request.arguments.value(1), out, err);
-    if (!getAnalogData())
-        return deviceLost(err, QStringLiteral("reading its analog settings"));
+        return analogImport(link, data, request, request.arguments.value(1), out, err);
+    if (!getAnalogData(link, data.analogSettings))
+        return deviceLost(link, err, QStringLiteral("reading its analog settings"));
     if (request.json)
-        printJson(out, QJsonObject{{"axes", analogJson(analogSettings)}});
+        printJson(out, QJsonObject{{"axes", analogJson(data.analogSettings)}});
     else
-        out << analogText(analogSettings);
+        out << analogText(data.analogSettings);
     return CliOk;
 }
 
@@ -239,16 +250,17 @@ QString checkAnalogArguments(const QStringList &arguments)
     return QStringLiteral("analog takes no argument, or export FILE, or import FILE");
 }
 
-int eventlogCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int eventlogCommand(DeviceLink &link, DeviceData &, const CliRequest &request, QTextStream &out,
+                    QTextStream &err)
 {
     EventRing ring;
-    if (!downloadEventLog(ring)) {
+    if (!downloadEventLog(link, ring)) {
         err << "quorvane-cli: could not download the event log from the wheel base (USB id "
-            << deviceIdText() << "): it stopped answering or sent a bad page\n";
+            << deviceIdText(link) << "): it stopped answering or sent a bad page\n";
         return CliDeviceError;
     }
     // The device pauses its logging for the download.
-    sendCommand(Command::ResumeEventLogging);
+    sendCommand(link, Command::ResumeEventLogging);
     if (request.json)
         printJson(out, QJsonObject{{"events", eventLogJson(ring)}});
     else
@@ -257,13 +269,14 @@ int eventlogCommand(const CliRequest &request, QTextStream &out, QTextStream &er
     return CliOk;
 }
 
-int verbosityCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int verbosityCommand(DeviceLink &link, DeviceData &, const CliRequest &request, QTextStream &out,
+                     QTextStream &err)
 {
     const uint16_t level = uint16_t(request.arguments.value(0).toUInt());
-    if (!setEventLogVerbosity(level) || !askQuorvaneStatusNew())
-        return deviceLost(err, QStringLiteral("setting the event log verbosity"));
-    if (deviceStatus.eventLogVerbosity != level) {
-        err << "quorvane-cli: the wheel base kept verbosity " << deviceStatus.eventLogVerbosity
+    if (!setEventLogVerbosity(link, level) || !askQuorvaneStatusNew(link))
+        return deviceLost(link, err, QStringLiteral("setting the event log verbosity"));
+    if (link.deviceStatus.eventLogVerbosity != level) {
+        err << "quorvane-cli: the wheel base kept verbosity " << link.deviceStatus.eventLogVerbosity
             << "\n";
         return CliDeviceError;
     }
@@ -277,20 +290,22 @@ int verbosityCommand(const CliRequest &request, QTextStream &out, QTextStream &e
 
 // The device's state, every profile, the settings blocks and, when asked
 // for, the event log. 0 when all was read, otherwise the exit status.
-int readForDiagnosis(bool withEventLog, QTextStream &err, DiagnosisSnapshot &snapshot)
+int readForDiagnosis(DeviceLink &link, DeviceData &data, bool withEventLog, QTextStream &err,
+                     DiagnosisSnapshot &snapshot)
 {
-    if (!readDeviceSnapshot(shippedFirmwareVersion(), snapshot))
-        return deviceLost(err, QStringLiteral("reading its state"));
+    if (!readDeviceSnapshot(link, data, shippedFirmwareVersion(), snapshot))
+        return deviceLost(link, err, QStringLiteral("reading its state"));
     // One that does not answer has no event log to give; what it is, is the finding.
-    if (withEventLog && snapshot.connected && !downloadEventLogInto(snapshot))
-        return deviceLost(err, QStringLiteral("downloading its event log"));
+    if (withEventLog && snapshot.connected && !downloadEventLogInto(link, snapshot))
+        return deviceLost(link, err, QStringLiteral("downloading its event log"));
     return CliOk;
 }
 
-int diagnoseCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int diagnoseCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                    QTextStream &err)
 {
     DiagnosisSnapshot snapshot;
-    if (const int failed = readForDiagnosis(request.eventLog, err, snapshot))
+    if (const int failed = readForDiagnosis(link, data, request.eventLog, err, snapshot))
         return failed;
     const QVector<Finding> findings = diagnose(snapshot);
     if (request.json)
@@ -303,10 +318,11 @@ int diagnoseCommand(const CliRequest &request, QTextStream &out, QTextStream &er
 }
 
 // Support wants everything, so the report always holds the event log.
-int reportCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int reportCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err)
 {
     DiagnosisSnapshot snapshot;
-    if (const int failed = readForDiagnosis(true, err, snapshot))
+    if (const int failed = readForDiagnosis(link, data, true, err, snapshot))
         return failed;
     const QVector<Finding> findings = diagnose(snapshot);
     const QString path = request.arguments.value(0);
@@ -324,7 +340,8 @@ int reportCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
 }
 
 // Reading the device takes seconds: a path that cannot be written is said at once.
-int checkReportPath(const CliRequest &request, QTextStream &, QTextStream &err)
+int checkReportPath(DeviceLink &, DeviceData &, const CliRequest &request, QTextStream &,
+                    QTextStream &err)
 {
     const QString problem = supportReportPathProblem(request.arguments.value(0));
     if (problem.isEmpty())
@@ -527,28 +544,30 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
     return request;
 }
 
-int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int runCliCommand(DeviceSession &session, const CliRequest &request, QTextStream &out,
+                  QTextStream &err)
 {
     const CommandEntry *entry = findCommand(request.command);
     if (!entry) {
         err << "quorvane-cli: unknown command " << request.command << "\n";
         return CliUsageError;
     }
-    setToolVersion();
+    DeviceLink &link = session.link;
+    DeviceData &data = session.data;
     if (!entry->needsDevice)
-        return entry->handler(request, out, err);
+        return entry->handler(link, data, request, out, err);
     if (entry->beforeOpening) {
-        if (const int refused = entry->beforeOpening(request, out, err))
+        if (const int refused = entry->beforeOpening(link, data, request, out, err))
             return refused;
     }
-    if (!openDevice()) {
-        const OpenFailure failure = lastOpenFailure();
-        if (!entry->takesBootloader || !openDeviceUpdateMode()) {
-            err << openFailureMessage(failure, deviceIdText());
+    if (!link.openDevice()) {
+        const OpenFailure failure = link.lastOpenFailure();
+        if (!entry->takesBootloader || !link.openDeviceUpdateMode()) {
+            err << openFailureMessage(failure, deviceIdText(link));
             return CliDeviceError;
         }
     }
-    const int result = entry->handler(request, out, err);
-    closeDevice();
+    const int result = entry->handler(link, data, request, out, err);
+    link.closeDevice();
     return result;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <variant>
 
+class DeviceSession;
 class QTextStream;
 
 // Exit statuses of quorvane-cli.
@@ -35,6 +36,7 @@ std::variant<CliRequest, QString> parseCliArguments(const QStringList &arguments
 
 QString cliUsage();
 
-// Runs one command on the device link as installed (port, clock and ids set).
-// Opens the device, does the work, closes it.
-int runCliCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
+// Runs one command on the session's device link. Opens the device, does the
+// work, closes it.
+int runCliCommand(DeviceSession &session, const CliRequest &request, QTextStream &out,
+                  QTextStream &err);

@@ -42,28 +42,29 @@ void printProblems(QTextStream &err, const QStringList &problems)
 
 // The wheel base's profile names, read when one answers; the rules need
 // no device, so without one they are listed unchecked.
-std::optional<QStringList> deviceProfileNames()
+std::optional<QStringList> deviceProfileNames(DeviceLink &link, DeviceData &data)
 {
-    if (!openDevice())
+    if (!link.openDevice())
         return std::nullopt;
     std::optional<QStringList> names;
-    if (askQuorvaneStatusNew() && readAllProfiles()) {
+    if (askQuorvaneStatusNew(link) && readAllProfiles(link, data.profileList)) {
         names.emplace();
-        for (const auto &record : profileList)
+        for (const auto &record : data.profileList)
             *names << profileName(*record);
     }
-    closeDevice();
-    profileList.clear();
+    link.closeDevice();
+    data.profileList.clear();
     return names;
 }
 
-int listGames(const CliRequest &request, QTextStream &out, QTextStream &err)
+int listGames(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+              QTextStream &err)
 {
     const GameRulesLoad load = loadGameRules(gameRulesPath());
     printProblems(err, load.problems);
     const GameRules &rules = load;
     const std::optional<QStringList> names =
-        rules.rules.isEmpty() ? std::nullopt : deviceProfileNames();
+        rules.rules.isEmpty() ? std::nullopt : deviceProfileNames(link, data);
     const auto missing = [&](const GameRule &rule) {
         return names && !names->contains(rule.profile);
     };
@@ -101,24 +102,24 @@ int cannotWrite(QTextStream &err)
     return CliDeviceError;
 }
 
-// Keeps the device link's status and profile list fresh for the watcher:
+// Keeps the link's status and the data's profile list fresh for the watcher:
 // reconnects after a loss and reads the profiles again when their number
 // changed. False while the wheel base cannot be reached.
-bool refreshDevice()
+bool refreshDevice(DeviceLink &link, DeviceData &data)
 {
-    if (!connected) {
-        profileList.clear();
-        if (!openDevice())
+    if (!link.connected) {
+        data.profileList.clear();
+        if (!link.openDevice())
             return false;
     }
-    if (!askQuorvaneStatusNew())
+    if (!askQuorvaneStatusNew(link))
         return false;
-    if (profileList.size() != deviceStatus.profileCount) {
-        profileList.clear();
-        if (deviceStatus.profileCount > kMaxProfileCount)
+    if (data.profileList.size() != link.deviceStatus.profileCount) {
+        data.profileList.clear();
+        if (link.deviceStatus.profileCount > kMaxProfileCount)
             return true; // nonsense count: connected, but the watcher waits
-        if (!readAllProfiles()) {
-            profileList.clear();
+        if (!readAllProfiles(link, data.profileList)) {
+            data.profileList.clear();
             return false;
         }
     }
@@ -130,18 +131,26 @@ bool refreshDevice()
 class WatchProfileSelector : public DeviceProfileSelector
 {
 public:
-    using DeviceProfileSelector::DeviceProfileSelector;
+    WatchProfileSelector(DeviceLink &link, DeviceData &data, std::function<void(int)> select)
+        : DeviceProfileSelector(std::move(select)), link(link), data(data)
+    {
+        setDevice(link, data);
+    }
     void refreshProfiles() override
     {
-        if (connected && !readAllProfiles())
-            profileList.clear();
+        if (link.connected && !readAllProfiles(link, data.profileList))
+            data.profileList.clear();
     }
+
+private:
+    DeviceLink &link;
+    DeviceData &data;
 };
 
 // Sleeps one poll interval on the device clock, waking early for a stop.
-void waitForNextPoll()
+void waitForNextPoll(DeviceLink &link)
 {
-    Clock &clock = deviceClock();
+    Clock &clock = link.clock();
     const Stopwatch waited(clock);
     while (!stopRequested && waited.elapsedMs() < kGamePollIntervalMs)
         clock.sleepProcessingEvents(
@@ -167,11 +176,12 @@ QString checkWatchArguments(const QStringList &arguments)
     return arguments.isEmpty() ? QString() : QStringLiteral("watch takes no argument");
 }
 
-int gamesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int gamesCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                 QTextStream &err)
 {
     const QString action = request.arguments.value(0);
     if (action.isEmpty())
-        return listGames(request, out, err);
+        return listGames(link, data, request, out, err);
 
     GameRulesFile file;
     QStringList problems;
@@ -216,17 +226,19 @@ int gamesCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     return CliOk;
 }
 
-int watchCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int watchCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                 QTextStream &err)
 {
     // A single pass has nothing to wait for: no wheel base, no pass.
-    if (request.once && !openDevice()) {
-        err << openFailureMessage(lastOpenFailure(), deviceIdText());
+    if (request.once && !link.openDevice()) {
+        err << openFailureMessage(link.lastOpenFailure(), deviceIdText(link));
         return CliDeviceError;
     }
     // The same choice as quorvane-cli select and the window's profile box.
     const int result = runGameWatch(
-        request.once, [](int index) { selectProfile(uint16_t(index)); }, out, err);
-    closeDevice();
+        link, data, request.once, [&link](int index) { selectProfile(link, uint16_t(index)); }, out,
+        err);
+    link.closeDevice();
     return result;
 }
 
@@ -235,14 +247,14 @@ void requestWatchStop()
     stopRequested = true;
 }
 
-int runGameWatch(bool once, const std::function<void(int)> &select, QTextStream &out,
-                 QTextStream &err)
+int runGameWatch(DeviceLink &link, DeviceData &data, bool once,
+                 const std::function<void(int)> &select, QTextStream &out, QTextStream &err)
 {
     stopRequested = false;
     GameRulesFile rules;
-    WatchProfileSelector selector(select);
+    WatchProfileSelector selector(link, data, select);
     GameWatcher watcher(selector);
-    Clock &clock = deviceClock();
+    Clock &clock = link.clock();
     // People start the watch before the wheel base: until it has been found
     // once, it is awaited without a limit; only a loss after that has one.
     bool found = false;
@@ -261,7 +273,7 @@ int runGameWatch(bool once, const std::function<void(int)> &select, QTextStream 
                     << "\n";
         }
 
-        if (refreshDevice()) {
+        if (refreshDevice(link, data)) {
             if (!found && waitingSaid)
                 out << "Found the wheel base.\n";
             else if (lostAtMs >= 0)
@@ -270,7 +282,7 @@ int runGameWatch(bool once, const std::function<void(int)> &select, QTextStream 
             lostAtMs = -1;
         } else if (!found) {
             if (!once && !waitingSaid)
-                err << openFailureMessage(lastOpenFailure(), deviceIdText())
+                err << openFailureMessage(link.lastOpenFailure(), deviceIdText(link))
                     << "quorvane-cli: waiting for it to be connected; Ctrl+C stops\n";
             waitingSaid = true;
         } else if (lostAtMs < 0) {
@@ -288,21 +300,21 @@ int runGameWatch(bool once, const std::function<void(int)> &select, QTextStream 
 
         if (once)
             break;
-        waitForNextPoll();
+        waitForNextPoll(link);
         if (stopRequested)
             break;
     }
 
     if (once) {
-        if (!connected) {
+        if (!link.connected) {
             err << "quorvane-cli: lost the wheel base while reading its profiles\n";
             return CliDeviceError;
         }
         if (!selector.ready()) {
-            const ModeText mode =
-                operatingModeText(deviceStatus.operatingMode, deviceStatus.driveFwUpdateProgress);
+            const ModeText mode = operatingModeText(link.deviceStatus.operatingMode,
+                                                    link.deviceStatus.driveFwUpdateProgress);
             err << "quorvane-cli: the wheel base is not ready to switch profiles (operating mode "
-                << deviceStatus.operatingMode
+                << link.deviceStatus.operatingMode
                 << (mode.hasText ? QStringLiteral(": ") + mode.line.text : QString()) << ")\n";
             return CliDeviceError;
         }

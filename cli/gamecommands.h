@@ -5,7 +5,9 @@
 #include <QString>
 #include <functional>
 
+class DeviceLink;
 class QTextStream;
+struct DeviceData;
 
 // quorvane-cli's game profile commands: `games [add EXE PROFILE | remove EXE]`
 // edit the rules file the window uses; `watch [--once]` runs the game
@@ -17,9 +19,11 @@ QString checkWatchArguments(const QStringList &arguments);
 
 // The list marks rules whose profile the wheel base lacks ("profileMissing"
 // in JSON) when one answers; without one it lists them unmarked.
-int gamesCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
+int gamesCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                 QTextStream &err);
 // Runs the watcher on the device link until stopped; see runGameWatch.
-int watchCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
+int watchCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                 QTextStream &err);
 
 // How long watch waits for a lost wheel base before it gives up. One that
 // was not there at the start is awaited without a limit.
@@ -29,8 +33,8 @@ constexpr int kWatchDeviceGraceMs = 10000;
 // `once`), opening the wheel base when it appears. `select` makes a profile
 // active. 0 when stopped, 1 when the wheel base was lost for
 // kWatchDeviceGraceMs (or, with `once`, is not there or not ready).
-int runGameWatch(bool once, const std::function<void(int index)> &select, QTextStream &out,
-                 QTextStream &err);
+int runGameWatch(DeviceLink &link, DeviceData &data, bool once,
+                 const std::function<void(int index)> &select, QTextStream &out, QTextStream &err);
 
 // Asks a running watch to end after its current pass; safe in a signal handler.
 void requestWatchStop();

@@ -1,6 +1,6 @@
 #include "cli.h"
 #include "demoimage.h"
-#include "devicelink.h"
+#include "devicesession.h"
 #include "devicesnapshot.h"
 #include "firmwareimage.h"
 #include "flashfile.h"
@@ -36,7 +36,6 @@ int main(int argc, char *argv[])
         return CliOk;
     }
     if (request.version) {
-        setToolVersion();
         out << versionReport(QStringLiteral("quorvane-cli"),
                              findShippedFile(QStringLiteral("VERSION")), shippedFirmwareImage());
         return CliOk;
@@ -46,9 +45,7 @@ int main(int argc, char *argv[])
     if (!request.verbose)
         QLoggingCategory::setFilterRules(QStringLiteral("quorvane.*=false"));
 
-    setDeviceIds(request.ids);
     SteadyClock clock;
-    setDeviceClock(&clock);
     std::unique_ptr<VirtualWheelBase> wheelBase;
     std::unique_ptr<HidPort> port;
     QByteArray sessionAtStart;
@@ -61,7 +58,7 @@ int main(int argc, char *argv[])
     } else {
         port = std::make_unique<HidapiPort>();
     }
-    setHidPort(port.get());
+    DeviceSession session(*port, clock, request.ids);
 
     // The demo's update flashes the virtual wheel base's own image, newer than
     // what it runs and not older than the shipped version.
@@ -76,10 +73,9 @@ int main(int argc, char *argv[])
         std::signal(SIGTERM, [](int) { requestWatchStop(); });
     }
 
-    const int result = runCliCommand(request, out, err);
+    const int result = runCliCommand(session, request, out, err);
     out.flush();
     if (wheelBase)
         saveSessionIfChanged(*wheelBase, defaultSessionFilePath(), sessionAtStart);
-    setHidPort(nullptr);
     return result;
 }

@@ -13,17 +13,18 @@
 #include <QTextStream>
 
 namespace {
-QString nameOf(size_t index)
+QString nameOf(DeviceData &data, size_t index)
 {
-    return index < profileList.size() ? profileName(*profileList[index]) : QString();
+    return index < data.profileList.size() ? profileName(*data.profileList[index]) : QString();
 }
 
 // Reads every profile and checks the profile number of the first argument.
-int profilesAndIndex(const CliRequest &request, QTextStream &err, uint16_t &index)
+int profilesAndIndex(DeviceLink &link, DeviceData &data, const CliRequest &request,
+                     QTextStream &err, uint16_t &index)
 {
-    if (const int failed = statusAndProfileArgument(request, err, index))
+    if (const int failed = statusAndProfileArgument(link, request, err, index))
         return failed;
-    return readProfilesAndStatus(err);
+    return readProfilesAndStatus(link, data, err);
 }
 
 int refused(QTextStream &err, const QString &why)
@@ -33,96 +34,101 @@ int refused(QTextStream &err, const QString &why)
 }
 
 // Asks the device how it is after an action and checks it took it.
-int confirmState(QTextStream &err, const QString &action, uint16_t count, uint16_t active,
-                 uint16_t defaultIndex)
+int confirmState(DeviceLink &link, QTextStream &err, const QString &action, uint16_t count,
+                 uint16_t active, uint16_t defaultIndex)
 {
-    if (!askQuorvaneStatusNew())
-        return deviceLost(err, QStringLiteral("confirming that it %1").arg(action));
-    if (deviceStatus.profileCount != count || deviceStatus.activeProfile != active ||
-        deviceStatus.defaultProfile != defaultIndex) {
+    if (!askQuorvaneStatusNew(link))
+        return deviceLost(link, err, QStringLiteral("confirming that it %1").arg(action));
+    if (link.deviceStatus.profileCount != count || link.deviceStatus.activeProfile != active ||
+        link.deviceStatus.defaultProfile != defaultIndex) {
         err << "quorvane-cli: the wheel base did not take it: it reports "
-            << profilesText(deviceStatus.profileCount) << ", profile " << deviceStatus.activeProfile
-            << " active, profile " << deviceStatus.defaultProfile << " default\n";
+            << profilesText(link.deviceStatus.profileCount) << ", profile "
+            << link.deviceStatus.activeProfile << " active, profile "
+            << link.deviceStatus.defaultProfile << " default\n";
         return CliDeviceError;
     }
     return CliOk;
 }
 
-QJsonObject stateJson()
+QJsonObject stateJson(DeviceLink &link)
 {
-    return {{"activeProfile", deviceStatus.activeProfile},
-            {"defaultProfile", deviceStatus.defaultProfile},
-            {"profileCount", deviceStatus.profileCount}};
+    return {{"activeProfile", link.deviceStatus.activeProfile},
+            {"defaultProfile", link.deviceStatus.defaultProfile},
+            {"profileCount", link.deviceStatus.profileCount}};
 }
 
 // Adding and copying end the same way: a new last profile, active.
-int reportAdded(const CliRequest &request, QTextStream &out, QTextStream &err, ProfileAction result,
-                const QString &what)
+int reportAdded(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                QTextStream &err, ProfileAction result, const QString &what)
 {
     if (result == ProfileAction::Refused)
         return refused(err, QStringLiteral("the wheel base holds %1 profiles, as many as it can")
-                                .arg(profileList.size()));
+                                .arg(data.profileList.size()));
     if (result == ProfileAction::DeviceLost)
-        return deviceLost(err, what);
-    const auto index = uint16_t(profileList.size() - 1);
-    if (const int failed =
-            confirmState(err, QStringLiteral("added a profile"), uint16_t(profileList.size()),
-                         index, deviceStatus.defaultProfile))
+        return deviceLost(link, err, what);
+    const auto index = uint16_t(data.profileList.size() - 1);
+    if (const int failed = confirmState(link, err, QStringLiteral("added a profile"),
+                                        uint16_t(data.profileList.size()), index,
+                                        link.deviceStatus.defaultProfile))
         return failed;
     if (request.json) {
-        QJsonObject json = stateJson();
+        QJsonObject json = stateJson(link);
         json.insert("profile", index);
-        json.insert("name", nameOf(index));
+        json.insert("name", nameOf(data, index));
         printJson(out, json);
     } else {
-        out << "Added profile " << index << " (" << nameOf(index) << "); it is active now.\n";
+        out << "Added profile " << index << " (" << nameOf(data, index) << "); it is active now.\n";
     }
     return CliOk;
 }
 } // namespace
 
-int addCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int addCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+               QTextStream &err)
 {
-    if (const int failed = readProfilesAndStatus(err))
+    if (const int failed = readProfilesAndStatus(link, data, err))
         return failed;
-    return reportAdded(request, out, err, addNewProfile(request.arguments.value(0)),
+    return reportAdded(link, data, request, out, err,
+                       addNewProfile(link, data, request.arguments.value(0)),
                        QStringLiteral("adding a profile"));
 }
 
-int copyCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int copyCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                QTextStream &err)
 {
-    if (const int failed = readProfilesAndStatus(err))
+    if (const int failed = readProfilesAndStatus(link, data, err))
         return failed;
-    if (!activeProfileRecord())
+    if (!data.activeProfileRecord(link.deviceStatus))
         return refused(err, QStringLiteral("the wheel base reports active profile %1, which it "
                                            "does not hold")
-                                .arg(deviceStatus.activeProfile));
-    return reportAdded(request, out, err, copyActiveProfile(),
-                       QStringLiteral("copying profile %1").arg(deviceStatus.activeProfile));
+                                .arg(link.deviceStatus.activeProfile));
+    return reportAdded(link, data, request, out, err, copyActiveProfile(link, data),
+                       QStringLiteral("copying profile %1").arg(link.deviceStatus.activeProfile));
 }
 
-int deleteCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int deleteCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err)
 {
     uint16_t index = 0;
-    if (const int failed = profilesAndIndex(request, err, index))
+    if (const int failed = profilesAndIndex(link, data, request, err, index))
         return failed;
     if (index == 0)
         return refused(err, QStringLiteral("the safe profile 0 cannot be deleted"));
-    const QString name = nameOf(index);
-    switch (deleteProfile(index)) {
+    const QString name = nameOf(data, index);
+    switch (deleteProfile(link, data, index)) {
     case ProfileAction::Refused:
         return refused(err, QStringLiteral("profile %1 cannot be deleted").arg(index));
     case ProfileAction::DeviceLost:
-        return deviceLost(err, QStringLiteral("deleting profile %1").arg(index));
+        return deviceLost(link, err, QStringLiteral("deleting profile %1").arg(index));
     case ProfileAction::Done:
         break;
     }
     if (const int failed =
-            confirmState(err, QStringLiteral("deleted the profile"), uint16_t(profileList.size()),
-                         0, deviceStatus.defaultProfile))
+            confirmState(link, err, QStringLiteral("deleted the profile"),
+                         uint16_t(data.profileList.size()), 0, link.deviceStatus.defaultProfile))
         return failed;
     if (request.json) {
-        QJsonObject json = stateJson();
+        QJsonObject json = stateJson(link);
         json.insert("deleted", index);
         json.insert("name", name);
         printJson(out, json);
@@ -133,18 +139,19 @@ int deleteCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     return CliOk;
 }
 
-int renameCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int renameCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err)
 {
     uint16_t index = 0;
-    if (const int failed = profilesAndIndex(request, err, index))
+    if (const int failed = profilesAndIndex(link, data, request, err, index))
         return failed;
     if (index == 0)
         return refused(err, QStringLiteral("the safe profile 0 keeps its name"));
-    const QString before = nameOf(index);
+    const QString before = nameOf(data, index);
     const QString name = request.arguments.value(1);
     // No auto-apply here: the record goes out at once.
-    if (renameProfile(index, name) && !setProfileData(index, *profileList[index]))
-        return deviceLost(err, QStringLiteral("renaming profile %1").arg(index));
+    if (renameProfile(data, index, name) && !setProfileData(link, index, *data.profileList[index]))
+        return deviceLost(link, err, QStringLiteral("renaming profile %1").arg(index));
     if (request.json)
         printJson(out, QJsonObject{{"profile", index}, {"name", name}, {"previousName", before}});
     else if (before == name)
@@ -154,30 +161,32 @@ int renameCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     return CliOk;
 }
 
-int defaultCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int defaultCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                   QTextStream &err)
 {
     uint16_t index = 0;
-    if (const int failed = profilesAndIndex(request, err, index))
+    if (const int failed = profilesAndIndex(link, data, request, err, index))
         return failed;
-    if (makeDefaultProfile(index) != ProfileAction::Done)
-        return deviceLost(err, QStringLiteral("making profile %1 the default").arg(index));
+    if (makeDefaultProfile(link, index) != ProfileAction::Done)
+        return deviceLost(link, err, QStringLiteral("making profile %1 the default").arg(index));
     if (const int failed =
-            confirmState(err, QStringLiteral("changed the default profile"),
-                         uint16_t(profileList.size()), deviceStatus.activeProfile, index))
+            confirmState(link, err, QStringLiteral("changed the default profile"),
+                         uint16_t(data.profileList.size()), link.deviceStatus.activeProfile, index))
         return failed;
     if (request.json)
-        printJson(out, QJsonObject{{"defaultProfile", index}, {"name", nameOf(index)}});
+        printJson(out, QJsonObject{{"defaultProfile", index}, {"name", nameOf(data, index)}});
     else
-        out << "Default profile: " << index << " (" << nameOf(index) << ")\n";
+        out << "Default profile: " << index << " (" << nameOf(data, index) << ")\n";
     return CliOk;
 }
 
-int exportCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int exportCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err)
 {
-    if (const int failed = readProfilesAndStatus(err))
+    if (const int failed = readProfilesAndStatus(link, data, err))
         return failed;
     const QString path = QFileInfo(request.arguments.value(0)).absoluteFilePath();
-    const std::vector<ProfileRecord> profiles = profilesForFile();
+    const std::vector<ProfileRecord> profiles = profilesForFile(link, data);
     QString error;
     if (!writeProfileFile(path, profiles, error)) {
         err << "quorvane-cli: profiles not exported: " << error << "\n";
@@ -190,34 +199,36 @@ int exportCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     return CliOk;
 }
 
-int importCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int importCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err)
 {
     const QString path = QFileInfo(request.arguments.value(0)).absoluteFilePath();
     const ProfileFileContents file = readProfileFile(path);
     if (file.profiles.empty())
         return refused(err, QStringLiteral("%1 holds no profiles (File is empty.)").arg(path));
-    if (const int failed = readProfilesAndStatus(err))
+    if (const int failed = readProfilesAndStatus(link, data, err))
         return failed;
 
-    const int first = int(profileList.size());
+    const int first = int(data.profileList.size());
     if (first >= kMaxProfiles)
         return refused(
             err, QStringLiteral("the wheel base holds %1 profiles, as many as it can").arg(first));
-    const ImportOutcome outcome = importProfiles(file.profiles);
+    const ImportOutcome outcome = importProfiles(link, data, file.profiles);
     if (outcome.result == ProfileAction::DeviceLost)
-        return deviceLost(err, QStringLiteral("importing profile %1 of %2 from the file")
-                                   .arg(outcome.added + 1)
-                                   .arg(file.profiles.size()));
+        return deviceLost(link, err,
+                          QStringLiteral("importing profile %1 of %2 from the file")
+                              .arg(outcome.added + 1)
+                              .arg(file.profiles.size()));
     if (outcome.result == ProfileAction::Refused)
         return refused(err, QStringLiteral("the wheel base's profiles could not all be read"));
-    if (const int failed =
-            confirmState(err, QStringLiteral("added the profiles"), uint16_t(profileList.size()),
-                         deviceStatus.activeProfile, deviceStatus.defaultProfile))
+    if (const int failed = confirmState(
+            link, err, QStringLiteral("added the profiles"), uint16_t(data.profileList.size()),
+            link.deviceStatus.activeProfile, link.deviceStatus.defaultProfile))
         return failed;
 
     const bool allImported = !outcome.listFull && !file.moreInFile;
     if (request.json) {
-        QJsonObject json = stateJson();
+        QJsonObject json = stateJson(link);
         json.insert("imported", outcome.added);
         json.insert("firstProfile", first);
         json.insert("allImported", allImported);
@@ -235,13 +246,14 @@ int importCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     return CliOk;
 }
 
-int saveCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int saveCommand(DeviceLink &link, DeviceData &, const CliRequest &request, QTextStream &out,
+                QTextStream &err)
 {
-    if (saveToFlashAndWait() != ProfileAction::Done)
-        return deviceLost(err, QStringLiteral("saving its settings to flash"));
-    if (!askQuorvaneStatusNew())
-        return deviceLost(err, QStringLiteral("confirming the save"));
-    if (deviceStatus.settingsUnsaved == 1) {
+    if (saveToFlashAndWait(link) != ProfileAction::Done)
+        return deviceLost(link, err, QStringLiteral("saving its settings to flash"));
+    if (!askQuorvaneStatusNew(link))
+        return deviceLost(link, err, QStringLiteral("confirming the save"));
+    if (link.deviceStatus.settingsUnsaved == 1) {
         err << "quorvane-cli: the wheel base still reports unsaved settings after the save\n";
         return CliDeviceError;
     }

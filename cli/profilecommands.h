@@ -2,16 +2,26 @@
 
 #include "cli.h"
 
+class DeviceLink;
 class QTextStream;
+struct DeviceData;
 
 // quorvane-cli's profile management commands, over the same functions the
 // window uses (profilemanagement.h, profilefile.h).
 
-int addCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
-int copyCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
-int deleteCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
-int renameCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
-int defaultCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
-int exportCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
-int importCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
-int saveCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
+int addCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+               QTextStream &err);
+int copyCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                QTextStream &err);
+int deleteCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err);
+int renameCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err);
+int defaultCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                   QTextStream &err);
+int exportCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err);
+int importCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err);
+int saveCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                QTextStream &err);

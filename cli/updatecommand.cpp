@@ -96,7 +96,7 @@ private:
 
 // After command 99: looks for the boot loader every 5 s, as the wizard does,
 // but gives up after a while instead of waiting for a person.
-bool waitForBootloader(QTextStream &err)
+bool waitForBootloader(DeviceLink &link, QTextStream &err)
 {
     for (int waitedMs = kBootloaderSettleMs; waitedMs < kBootloaderGiveUpMs;
          waitedMs += kBootloaderPollMs) {
@@ -104,8 +104,8 @@ bool waitForBootloader(QTextStream &err)
             err << "The wheel base has not appeared in firmware upgrade mode after 30 seconds; "
                    "still looking.\n";
         err.flush();
-        deviceClock().sleepMs(kBootloaderPollMs);
-        if (openDeviceUpdateMode())
+        link.clock().sleepMs(kBootloaderPollMs);
+        if (link.openDeviceUpdateMode())
             return true;
     }
     return false;
@@ -113,10 +113,11 @@ bool waitForBootloader(QTextStream &err)
 
 // Reads everything the device stores and writes the set into `folder`.
 // CliOk, or the exit status after saying why on stderr.
-int backUp(const QString &folder, const char *refusal, QTextStream &err, DeviceBackup &backup)
+int backUp(DeviceLink &link, DeviceData &data, const QString &folder, const char *refusal,
+           QTextStream &err, DeviceBackup &backup)
 {
     QString why;
-    if (!readDeviceBackup(backup, why)) {
+    if (!readDeviceBackup(link, data, backup, why)) {
         err << "quorvane-cli: " << refusal << why << "\n";
         return CliDeviceError;
     }
@@ -128,12 +129,12 @@ int backUp(const QString &folder, const char *refusal, QTextStream &err, DeviceB
 }
 
 // The device restarts with its new firmware; its version once it answers.
-bool waitForRestart(DeviceStatus &status)
+bool waitForRestart(DeviceLink &link, DeviceStatus &status)
 {
     for (int waitedMs = 0; waitedMs < kRestartWaitMs; waitedMs += kRestartPollMs) {
-        deviceClock().sleepMs(kRestartPollMs);
-        if (openDevice() && askQuorvaneStatusNew()) {
-            status = deviceStatus;
+        link.clock().sleepMs(kRestartPollMs);
+        if (link.openDevice() && askQuorvaneStatusNew(link)) {
+            status = link.deviceStatus;
             return true;
         }
     }
@@ -141,26 +142,26 @@ bool waitForRestart(DeviceStatus &status)
 }
 // Backs the settings up, then asks the device to start its boot loader and
 // waits for it. CliOk once the boot loader is open, otherwise the exit status.
-int backUpAndEnterUpdateMode(const QString &path, qint64 imageSize, QTextStream &out,
-                             QTextStream &err)
+int backUpAndEnterUpdateMode(DeviceLink &link, DeviceData &data, const QString &path,
+                             qint64 imageSize, QTextStream &out, QTextStream &err)
 {
-    if (!askQuorvaneStatusNew()) {
+    if (!askQuorvaneStatusNew(link)) {
         err << "quorvane-cli: lost the wheel base while asking its status\n";
         return CliDeviceError;
     }
-    out << "Updating the wheel base from firmware " << versionText(deviceStatus) << " with " << path
-        << " (" << imageSize << " bytes).\n";
+    out << "Updating the wheel base from firmware " << versionText(link.deviceStatus) << " with "
+        << path << " (" << imageSize << " bytes).\n";
     out.flush();
     const QString folder = backupsRoot() + QLatin1Char('/') +
-                           backupFolderName(QDateTime::currentDateTime(), deviceStatus.fwMajor,
-                                            deviceStatus.fwMinor, deviceStatus.fwBuild);
+                           backupFolderName(QDateTime::currentDateTime(), link.deviceStatus.fwMajor,
+                                            link.deviceStatus.fwMinor, link.deviceStatus.fwBuild);
     DeviceBackup backup;
-    if (const int failed = backUp(folder, "the update was not started: ", err, backup))
+    if (const int failed = backUp(link, data, folder, "the update was not started: ", err, backup))
         return failed;
     out << "Settings backed up in " << QDir::toNativeSeparators(folder) << ".\n";
     out.flush();
 
-    if (!enterUpdateMode() && !waitForBootloader(err)) {
+    if (!enterUpdateMode(link) && !waitForBootloader(link, err)) {
         err << "quorvane-cli: the wheel base did not appear in firmware upgrade mode within "
             << kBootloaderGiveUpMs / 1000
             << " seconds. It stays in its boot loader until it is power-cycled.\n";
@@ -178,7 +179,8 @@ QString checkUpdateArguments(const QStringList &arguments)
     return QString();
 }
 
-int checkUpdateImage(const CliRequest &request, QTextStream &, QTextStream &err)
+int checkUpdateImage(DeviceLink &, DeviceData &, const CliRequest &request, QTextStream &,
+                     QTextStream &err)
 {
     if (request.arguments.isEmpty()) {
         err << "quorvane-cli: update wants FILE, the firmware image to upload\n";
@@ -194,7 +196,8 @@ int checkUpdateImage(const CliRequest &request, QTextStream &, QTextStream &err)
     return CliOk;
 }
 
-int updateCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int updateCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err)
 {
     const QString path = request.arguments.value(0);
     QByteArray image;
@@ -206,32 +209,33 @@ int updateCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
     }
     // Opened in its boot loader: an update before this one stopped after the
     // erase, and there are no settings to back up.
-    if (!connected) {
+    if (!link.connected) {
         out << "Updating the wheel base with " << path << " (" << image.size() << " bytes).\n";
         out.flush();
         err << "The wheel base is already in firmware upgrade mode: no backup of its settings "
                "can be taken.\n";
-    } else if (const int failed = backUpAndEnterUpdateMode(path, image.size(), out, err)) {
+    } else if (const int failed =
+                   backUpAndEnterUpdateMode(link, data, path, image.size(), out, err)) {
         return failed;
     }
 
     UploadOutcome outcome;
     {
         ProgressPrinter printer(err);
-        outcome = uploadFirmware(image,
+        outcome = uploadFirmware(link, image,
                                  [&printer](const UploadProgress &progress) { printer(progress); });
     }
     if (outcome != UploadOutcome::Done) {
         err << "quorvane-cli: " << uploadOutcomeText(outcome) << "\n";
-        closeDevice();
+        link.closeDevice();
         return CliDeviceError;
     }
 
-    startNewFirmware();
+    startNewFirmware(link);
     out << "Firmware update complete; the wheel base is starting the new firmware.\n";
     out.flush();
     DeviceStatus restarted;
-    if (waitForRestart(restarted)) {
+    if (waitForRestart(link, restarted)) {
         out << "The wheel base now runs firmware " << versionText(restarted) << ".\n";
     } else {
         err << "The wheel base has not come back within " << kRestartWaitMs / 1000
@@ -247,11 +251,12 @@ QString checkBackupArguments(const QStringList &arguments)
     return QString();
 }
 
-int backupCommand(const CliRequest &request, QTextStream &out, QTextStream &err)
+int backupCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err)
 {
     const QString folder = QDir(request.arguments.value(0)).absolutePath();
     DeviceBackup backup;
-    if (const int failed = backUp(folder, "", err, backup))
+    if (const int failed = backUp(link, data, folder, "", err, backup))
         return failed;
     // Counted as export counts them: the safe profile 0 is in the set, but
     // it is not the user's.

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+class DeviceLink;
 class QTextStream;
 struct CliRequest;
+struct DeviceData;
 
 // quorvane-cli update FILE: the firmware update the wizard runs, in a
 // terminal, backup first. Progress goes to stderr, as a bar when stderr is a
@@ -14,9 +16,12 @@ struct CliRequest;
 // base's own). The usage error or an empty text.
 QString checkUpdateArguments(const QStringList &arguments);
 // Refuses an image that cannot be flashed before the device is opened.
-int checkUpdateImage(const CliRequest &request, QTextStream &out, QTextStream &err);
-int updateCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
+int checkUpdateImage(DeviceLink &link, DeviceData &data, const CliRequest &request,
+                     QTextStream &out, QTextStream &err);
+int updateCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err);
 
 // One folder, DIR. The usage error or an empty text.
 QString checkBackupArguments(const QStringList &arguments);
-int backupCommand(const CliRequest &request, QTextStream &out, QTextStream &err);
+int backupCommand(DeviceLink &link, DeviceData &data, const CliRequest &request, QTextStream &out,
+                  QTextStream &err);

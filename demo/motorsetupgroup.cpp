@@ -1,6 +1,5 @@
 #include "motorsetupgroup.h"
 
-#include "devicelink.h"
 #include "virtualwheelbase.h"
 
 #include <QCheckBox>
@@ -25,7 +24,7 @@ QString stageText(const VirtualWheelBase &wheelBase)
         if (motor.failInitialisation)
             return QObject::tr("initialising, failing");
         return QObject::tr("initialising, %1 s")
-            .arg((deviceClock().nowMs() - motor.initialisationStartedMs) / 1000);
+            .arg((wheelBase.timeBase().nowMs() - motor.initialisationStartedMs) / 1000);
     case Stage::Initialised:
         return QObject::tr("initialised, held for the wizard");
     case Stage::Released:

@@ -1,6 +1,5 @@
 #include "simcontrolwindow.h"
 
-#include "devicelink.h"
 #include "firmwarepanel.h"
 #include "motorsetupgroup.h"
 #include "settingtexts.h"
@@ -39,25 +38,25 @@ struct ModeName
     const char *name;
 };
 const ModeName kModes[] = {
-    {0, "Booting"},
-    {2, "Initialising drive"},
-    {3, "Drive initialised"},
-    {4, "Finding index point"},
-    {5, "Reconnecting to drive"},
-    {6, "Waiting for faults to clear"},
-    {7, "Waiting for drive"},
-    {8, "Updating drive firmware"},
-    {9, "Not configured"},
-    {10, "Initialising parameters"},
-    {11, "Operational"},
-    {12, "Saving to flash"},
-    {13, "Resetting settings"},
-    {14, "Flash memory fault"},
-    {16, "Drive USB configuration"},
-    {18, "Applying DRC settings"},
-    {19, "DRC settings error"},
-    {21, "Drive update error"},
-    {23, "Paused for wizard"},
+    {kBootingMode, "Booting"},
+    {kInitialisingDriveMode, "Initialising drive"},
+    {kDriveInitialisedMode, "Drive initialised"},
+    {kFindingIndexMode, "Finding index point"},
+    {kDriveConnectionErrorMode, "Reconnecting to drive"},
+    {kEstopWaitMode, "Waiting for faults to clear"},
+    {kWaitingForDriveMode, "Waiting for drive"},
+    {kDriveFirmwareUpdateMode, "Updating drive firmware"},
+    {kNeedsMotorSetupMode, "Not configured"},
+    {kInitialisingParametersMode, "Initialising parameters"},
+    {kOperationalMode, "Operational"},
+    {kSavingToFlashMode, "Saving to flash"},
+    {kResettingSettingsMode, "Resetting settings"},
+    {kFlashFaultMode, "Flash memory fault"},
+    {kDriveUsbConfigMode, "Drive USB configuration"},
+    {kApplyingDrcMode, "Applying DRC settings"},
+    {kDrcErrorMode, "DRC settings error"},
+    {kDriveFirmwareUpdateErrorMode, "Drive update error"},
+    {kPausedForWizardMode, "Paused for wizard"},
 };
 
 // From bit 0x2 up; the drive leaves bit 0x1 unused.
@@ -452,8 +451,8 @@ void SimControlWindow::setEffect(int bit, bool inMemory)
 {
     const uint32_t mask = 1u << bit;
     const VirtualWheelBase::Firmware &firmware = wheelBase.firmware;
-    // The device link's clock, so the 30 s run on virtual time in tests.
-    effectCheckedAtMs[size_t(bit)] = inMemory ? deviceClock().nowMs() : -1;
+    // The wheel base's clock, so the 30 s run on virtual time in tests.
+    effectCheckedAtMs[size_t(bit)] = inMemory ? wheelBase.timeBase().nowMs() : -1;
     if (inMemory)
         wheelBase.setEffects(firmware.effectsInMemory | mask,
                              firmware.effectsRecentlyChanged | mask);
@@ -524,7 +523,7 @@ void SimControlWindow::refreshEffects()
         showChecked(effectBoxes[size_t(bit)], firmware.effectsInMemory & (1u << bit));
 
     // Only the marks this window made expire; ones set elsewhere are left alone.
-    const qint64 now = deviceClock().nowMs();
+    const qint64 now = wheelBase.timeBase().nowMs();
     uint32_t expired = 0;
     for (int bit = 0; bit < kEffectTypeCount; ++bit) {
         qint64 &checkedAt = effectCheckedAtMs[size_t(bit)];

@@ -13,54 +13,54 @@ constexpr size_t kBlockOffset = 5;  // in a set report
 // The set report has room for 55 of the hardware block's 57 bytes.
 constexpr size_t kHardwareBytesSent = kOutputReportSize - kBlockOffset;
 
-bool sendBlock(Command::Code code, const void *block, size_t size)
+bool sendBlock(DeviceLink &link, Command::Code code, const void *block, size_t size)
 {
     OutputReport report = makeReport(kOperatingReportId, code);
     std::memcpy(report.data() + kBlockOffset, block, size);
-    return sendCommandReport(report);
+    return sendCommandReport(link, report);
 }
 } // namespace
 
-bool getHardwareData()
+bool getHardwareData(DeviceLink &link, DeviceData &data)
 {
-    if (!connected)
+    if (!link.connected)
         return false;
-    discardWaitingReports();
-    if (!writeReport(makeReport(kOperatingReportId, Command::RequestHardwareSettings)) ||
-        !readReply("getHardwareData")) {
-        dropConnection();
-        return false;
-    }
-    qCDebug(lcDevice).nospace() << "CPR was: " << hardwareSettings.encoderCpr;
-    if (replyBuffer[1] != Reply::HardwareSettings) {
-        dropConnection();
+    link.discardWaitingReports();
+    if (!link.writeReport(makeReport(kOperatingReportId, Command::RequestHardwareSettings)) ||
+        !link.readReply("getHardwareData")) {
+        link.dropConnection();
         return false;
     }
-    std::memcpy(&lastReceivedHardwareSettings, replyBuffer.data() + kReplyPayload,
-                sizeof lastReceivedHardwareSettings);
-    const uint8_t mode = lastReceivedHardwareSettings.indexingMode;
+    qCDebug(lcDevice).nospace() << "CPR was: " << data.hardwareSettings.encoderCpr;
+    if (link.replyBuffer[1] != Reply::HardwareSettings) {
+        link.dropConnection();
+        return false;
+    }
+    std::memcpy(&data.lastReceivedHardwareSettings, link.replyBuffer.data() + kReplyPayload,
+                sizeof data.lastReceivedHardwareSettings);
+    const uint8_t mode = data.lastReceivedHardwareSettings.indexingMode;
     if (mode != 1 && mode != 2)
         return false;
-    hardwareSettings = lastReceivedHardwareSettings;
-    qCDebug(lcDevice).nospace() << "New CPR is: " << hardwareSettings.encoderCpr;
+    data.hardwareSettings = data.lastReceivedHardwareSettings;
+    qCDebug(lcDevice).nospace() << "New CPR is: " << data.hardwareSettings.encoderCpr;
     return true;
 }
 
-bool setHardwareData()
+bool setHardwareData(DeviceLink &link, const HardwareSettings &hardware)
 {
-    return sendBlock(Command::SetHardwareSettings, &hardwareSettings, kHardwareBytesSent);
+    return sendBlock(link, Command::SetHardwareSettings, &hardware, kHardwareBytesSent);
 }
 
-bool getAnalogData()
+bool getAnalogData(DeviceLink &link, AnalogSettings &analog)
 {
     const OutputReport request = makeReport(kOperatingReportId, Command::RequestAnalogSettings);
-    if (!requestWithReply(request, "AnalogData", Reply::AnalogSettings))
+    if (!link.requestWithReply(request, "AnalogData", Reply::AnalogSettings))
         return false;
-    std::memcpy(&analogSettings, replyBuffer.data() + kReplyPayload, sizeof analogSettings);
+    std::memcpy(&analog, link.replyBuffer.data() + kReplyPayload, sizeof analog);
     return true;
 }
 
-bool setAnalogData()
+bool setAnalogData(DeviceLink &link, const AnalogSettings &analog)
 {
-    return sendBlock(Command::SetAnalogSettings, &analogSettings, sizeof analogSettings);
+    return sendBlock(link, Command::SetAnalogSettings, &analog, sizeof analog);
 }

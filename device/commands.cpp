@@ -3,44 +3,33 @@
 #include "devicelink.h"
 #include "logging.h"
 
-#include <QTimer>
 #include <cstring>
 
-namespace {
-unsigned savesSent = 0;
-
-void holdOffForFlash()
+bool sendCommandReport(DeviceLink &link, const OutputReport &report)
 {
-    flashBusy = true;
-    if (flashDelayTimer)
-        flashDelayTimer->start(kFlashDelayMs);
-}
-} // namespace
-
-bool sendCommandReport(const OutputReport &report)
-{
-    if (!connected)
+    if (!link.connected)
         return false;
-    if (!writeReport(report)) {
-        dropConnection();
+    if (!link.writeReport(report)) {
+        link.dropConnection();
         return false;
     }
     return true;
 }
 
-bool sendCommand(Command::Code code)
+bool sendCommand(DeviceLink &link, Command::Code code)
 {
-    return sendCommandReport(makeReport(kOperatingReportId, code));
+    return sendCommandReport(link, makeReport(kOperatingReportId, code));
 }
 
-bool sendCommandU16(Command::Code code, uint16_t value)
+bool sendCommandU16(DeviceLink &link, Command::Code code, uint16_t value)
 {
     OutputReport report = makeReport(kOperatingReportId, code);
     putU16(report, 2, value);
-    return sendCommandReport(report);
+    return sendCommandReport(link, report);
 }
 
-bool sendCommandFlagData(Command::Code code, bool flag, const uint8_t *data, size_t length)
+bool sendCommandFlagData(DeviceLink &link, Command::Code code, bool flag, const uint8_t *data,
+                         size_t length)
 {
     if (length > kMaxFlagDataLength || (length > 0 && !data))
         return false;
@@ -49,38 +38,33 @@ bool sendCommandFlagData(Command::Code code, bool flag, const uint8_t *data, siz
     report[3] = static_cast<uint8_t>(length);
     if (length > 0)
         std::memcpy(report.data() + 4, data, length);
-    return sendCommandReport(report);
+    return sendCommandReport(link, report);
 }
 
-bool saveSettingsToFlash()
+bool saveSettingsToFlash(DeviceLink &link)
 {
-    holdOffForFlash();
-    ++savesSent;
-    return sendCommand(Command::SaveToFlash);
+    link.setFlashBusy(true);
+    ++link.flashSavesSent;
+    return sendCommand(link, Command::SaveToFlash);
 }
 
-unsigned flashSavesSent()
+bool reloadSettingsFromFlash(DeviceLink &link)
 {
-    return savesSent;
+    link.setFlashBusy(true);
+    return sendCommand(link, Command::ReloadFromFlash);
 }
 
-bool reloadSettingsFromFlash()
-{
-    holdOffForFlash();
-    return sendCommand(Command::ReloadFromFlash);
-}
-
-bool saveSettingsAndMarkSaved()
+bool saveSettingsAndMarkSaved(DeviceLink &link)
 {
     constexpr int kSaveSettleMs = 500; // the device takes the save in before it hears more
-    const bool saved = saveSettingsToFlash();
-    deviceClock().sleepMs(kSaveSettleMs);
-    return saved && sendCommand(Command::SetSettingsNotChanged);
+    const bool saved = saveSettingsToFlash(link);
+    link.clock().sleepMs(kSaveSettleMs);
+    return saved && sendCommand(link, Command::SetSettingsNotChanged);
 }
 
-bool setCalibratedAnalogMode()
+bool setCalibratedAnalogMode(DeviceLink &link)
 {
-    const bool sent = sendCommand(Command::SetCalibratedAnalogMode);
+    const bool sent = sendCommand(link, Command::SetCalibratedAnalogMode);
     if (!sent)
         qCInfo(lcDevice) << "calibrated analog mode set failed.";
     return sent;

@@ -1,22 +1,7 @@
 #include "devicedata.h"
 
-#include "devicelink.h"
-
-ProfileList profileList;
-HardwareSettings hardwareSettings;
-HardwareSettings lastReceivedHardwareSettings;
-AnalogSettings analogSettings;
-
-ProfileRecord *activeProfileRecord()
+ProfileRecord *DeviceData::activeProfileRecord(const DeviceStatus &status) const
 {
-    const size_t index = deviceStatus.activeProfile;
+    const size_t index = status.activeProfile;
     return index < profileList.size() ? profileList[index].get() : nullptr;
-}
-
-void resetDeviceData()
-{
-    profileList.clear();
-    hardwareSettings = HardwareSettings();
-    lastReceivedHardwareSettings = HardwareSettings();
-    analogSettings = AnalogSettings();
 }

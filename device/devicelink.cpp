@@ -1,32 +1,11 @@
 #include "devicelink.h"
 
-#include "devicedata.h"
 #include "logging.h"
 
-#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
-bool connected = false;
-bool flashBusy = false;
-bool reloadAllRequested = true;
-
-DeviceStatus deviceStatus;
-bool statusReceived = false;
-BootloaderStatus bootloaderStatus;
-WheelInputReport wheelInput;
-unsigned wheelInputSerial = 0;
-ReplyReport replyBuffer = {};
-
-QTimer *flashDelayTimer = nullptr;
-
 namespace {
-HidPort *currentPort = nullptr;
-Clock *currentClock = nullptr;
-DeviceIds currentIds;
-HidDeviceHandle *deviceHandle = nullptr;
-OpenFailure openFailure = OpenFailure::None;
-
 // Reports read and thrown away before one request at most: a full OS queue
 // plus whatever arrives while we drain it.
 constexpr int kMaxDiscardedReports = 4 * kInputQueueDepth;
@@ -42,39 +21,58 @@ int readSliceMs(const Stopwatch &stopwatch, int limitMs)
 {
     return int(std::clamp<qint64>(limitMs + 1 - stopwatch.elapsedMs(), 0, kReadSliceMs));
 }
+} // namespace
 
-bool openWithProductId(uint16_t productId)
+DeviceLink::DeviceLink(HidPort &port, Clock &clock, const DeviceIds &ids, QObject *parent)
+    : QObject(parent), port(&port), linkClock(&clock), deviceIds(ids)
 {
-    HidPort &port = hidPort();
-    if (deviceHandle) {
-        port.close(deviceHandle);
-        deviceHandle = nullptr;
+}
+
+DeviceLink::~DeviceLink()
+{
+    if (handle)
+        port->close(handle);
+}
+
+void DeviceLink::setFlashBusy(bool busy)
+{
+    // A second save while the first one's pause runs starts the pause over.
+    if (!busy && !busyWithFlash)
+        return;
+    busyWithFlash = busy;
+    emit flashBusyChanged(busy);
+}
+
+bool DeviceLink::openWithProductId(uint16_t productId)
+{
+    if (handle) {
+        port->close(handle);
+        handle = nullptr;
         connected = false;
     }
-    port.exit();
-    port.init();
-    deviceHandle = port.open(currentIds.vendorId, productId);
-    if (deviceHandle) {
+    port->exit();
+    port->init();
+    handle = port->open(deviceIds.vendorId, productId);
+    if (handle) {
         openFailure = OpenFailure::None;
         return true;
     }
     // Only a failed open lists devices, so a working connection costs nothing extra.
-    openFailure = port.enumerate(currentIds.vendorId, productId).empty() ? OpenFailure::NotFound
+    openFailure = port->enumerate(deviceIds.vendorId, productId).empty() ? OpenFailure::NotFound
                                                                          : OpenFailure::NoAccess;
     return false;
 }
 
-bool readReplyWithMarker(uint8_t marker, const char *requestName)
+bool DeviceLink::readReplyWithMarker(uint8_t marker, const char *requestName)
 {
-    if (!deviceHandle)
+    if (!handle)
         return false;
-    HidPort &port = hidPort();
-    Stopwatch stopwatch(deviceClock());
-    port.setNonblocking(deviceHandle, 1);
+    Stopwatch stopwatch(*linkClock);
+    port->setNonblocking(handle, 1);
     for (;;) {
         replyBuffer.fill(0);
-        const int result = port.readTimeout(deviceHandle, replyBuffer.data(), replyBuffer.size(),
-                                            readSliceMs(stopwatch, kReplyTimeoutMs));
+        const int result = port->readTimeout(handle, replyBuffer.data(), replyBuffer.size(),
+                                             readSliceMs(stopwatch, kReplyTimeoutMs));
         if (result < 0)
             return false;
         if (result == 0) {
@@ -93,52 +91,19 @@ bool readReplyWithMarker(uint8_t marker, const char *requestName)
     }
 }
 
-bool failWheelRead(const char *line)
+bool DeviceLink::failWheelRead(const char *line)
 {
     qCDebug(lcDevice) << line;
     connected = false;
-    if (deviceHandle)
-        hidPort().close(deviceHandle);
-    deviceHandle = nullptr;
+    if (handle)
+        port->close(handle);
+    handle = nullptr;
     return false;
 }
-} // namespace
 
-void setHidPort(HidPort *port)
+bool DeviceLink::openDevice()
 {
-    currentPort = port;
-}
-
-HidPort &hidPort()
-{
-    Q_ASSERT(currentPort);
-    return *currentPort;
-}
-
-void setDeviceClock(Clock *clock)
-{
-    currentClock = clock;
-}
-
-Clock &deviceClock()
-{
-    static SteadyClock wallClock;
-    return currentClock ? *currentClock : wallClock;
-}
-
-void setDeviceIds(const DeviceIds &ids)
-{
-    currentIds = ids;
-}
-
-const DeviceIds &deviceIds()
-{
-    return currentIds;
-}
-
-bool openDevice()
-{
-    if (openWithProductId(currentIds.productId)) {
+    if (openWithProductId(deviceIds.productId)) {
         qCInfo(lcDevice) << "opened quorvane successfully";
         connected = true;
         return true;
@@ -148,9 +113,9 @@ bool openDevice()
     return false;
 }
 
-bool openDeviceUpdateMode()
+bool DeviceLink::openDeviceUpdateMode()
 {
-    if (openWithProductId(currentIds.updateModeProductId())) {
+    if (openWithProductId(deviceIds.updateModeProductId())) {
         qCInfo(lcDevice) << "opened quorvane successfully in firmware update mode";
         return true;
     }
@@ -158,86 +123,67 @@ bool openDeviceUpdateMode()
     return false;
 }
 
-OpenFailure lastOpenFailure()
+void DeviceLink::closeDevice()
 {
-    return openFailure;
-}
-
-void markNotAnswering()
-{
-    openFailure = OpenFailure::NotAnswering;
-}
-
-void closeDevice()
-{
-    if (!deviceHandle)
+    if (!handle)
         return;
-    HidPort &port = hidPort();
-    port.close(deviceHandle);
-    port.exit();
-    deviceHandle = nullptr;
+    port->close(handle);
+    port->exit();
+    handle = nullptr;
     connected = false;
 }
 
-bool deviceHandleOpen()
+std::string DeviceLink::openDeviceUsbString(HidPort::UsbString which) const
 {
-    return deviceHandle != nullptr;
+    return handle ? port->usbString(handle, which) : std::string();
 }
 
-std::string openDeviceUsbString(HidPort::UsbString which)
-{
-    return deviceHandle ? hidPort().usbString(deviceHandle, which) : std::string();
-}
-
-void dropConnection()
+void DeviceLink::dropConnection()
 {
     connected = false;
-    if (deviceHandle)
-        hidPort().close(deviceHandle);
-    deviceHandle = nullptr;
+    if (handle)
+        port->close(handle);
+    handle = nullptr;
 }
 
-bool writeReport(const OutputReport &report)
+bool DeviceLink::writeReport(const OutputReport &report)
 {
-    if (!deviceHandle)
+    if (!handle)
         return false;
-    HidPort &port = hidPort();
-    port.setNonblocking(deviceHandle, 1);
-    return port.write(deviceHandle, report.data(), report.size()) != -1;
+    port->setNonblocking(handle, 1);
+    return port->write(handle, report.data(), report.size()) != -1;
 }
 
-bool readReply(const char *requestName)
+bool DeviceLink::readReply(const char *requestName)
 {
     return readReplyWithMarker(kOperatingReplyId, requestName);
 }
 
-bool readBootloaderReply(const char *requestName)
+bool DeviceLink::readBootloaderReply(const char *requestName)
 {
     return readReplyWithMarker(kBootloaderReplyId, requestName);
 }
 
-void discardWaitingReports()
+void DeviceLink::discardWaitingReports()
 {
-    if (!deviceHandle)
+    if (!handle)
         return;
-    HidPort &port = hidPort();
-    port.setNonblocking(deviceHandle, 1);
+    port->setNonblocking(handle, 1);
     ReplyReport scratch;
     for (int i = 0; i < kMaxDiscardedReports; ++i) {
-        if (port.read(deviceHandle, scratch.data(), scratch.size()) <= 0)
+        if (port->read(handle, scratch.data(), scratch.size()) <= 0)
             return;
     }
 }
 
-bool readWheelInput()
+bool DeviceLink::readWheelInput()
 {
-    if (!deviceHandle) {
+    if (!handle) {
         connected = false;
         return false;
     }
-    HidPort &port = hidPort();
-    port.setNonblocking(deviceHandle, 1);
-    Stopwatch stopwatch(deviceClock());
+    port->setNonblocking(handle, 1);
+    Stopwatch stopwatch(*linkClock);
     // The device streams far faster than the display reads: take everything
     // that is waiting and keep the newest joystick report.
     bool gotReport = false;
@@ -246,9 +192,9 @@ bool readWheelInput()
         buffer.fill(0);
         // Once a report is in, only what is already waiting is taken.
         const int result = gotReport
-                               ? port.read(deviceHandle, buffer.data(), buffer.size())
-                               : port.readTimeout(deviceHandle, buffer.data(), buffer.size(),
-                                                  readSliceMs(stopwatch, kJoystickReadTimeoutMs));
+                               ? port->read(handle, buffer.data(), buffer.size())
+                               : port->readTimeout(handle, buffer.data(), buffer.size(),
+                                                   readSliceMs(stopwatch, kJoystickReadTimeoutMs));
         if (result < 0)
             return failWheelRead("Unable to read hidreport");
         const bool late = stopwatch.elapsedMs() > kJoystickReadTimeoutMs;
@@ -269,7 +215,8 @@ bool readWheelInput()
     }
 }
 
-bool requestWithReply(const OutputReport &request, const char *requestName, uint8_t replyCode)
+bool DeviceLink::requestWithReply(const OutputReport &request, const char *requestName,
+                                  uint8_t replyCode)
 {
     if (!connected)
         return false;
@@ -293,23 +240,4 @@ OutputReport makeReport(uint8_t reportId, uint8_t code)
     report[0] = reportId;
     report[1] = code;
     return report;
-}
-
-void resetDeviceLink()
-{
-    if (deviceHandle && currentPort)
-        currentPort->close(deviceHandle);
-    deviceHandle = nullptr;
-    openFailure = OpenFailure::None;
-    connected = false;
-    flashBusy = false;
-    reloadAllRequested = true;
-    deviceStatus = DeviceStatus();
-    statusReceived = false;
-    bootloaderStatus = BootloaderStatus();
-    wheelInput = WheelInputReport();
-    replyBuffer.fill(0);
-    flashDelayTimer = nullptr;
-    currentIds = DeviceIds();
-    resetDeviceData();
 }

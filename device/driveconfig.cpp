@@ -3,6 +3,7 @@
 #include "chunking.h"
 #include "commands.h"
 #include "devicelink.h"
+#include "motorsetup.h"
 #include "toolpaths.h"
 
 #include <QCoreApplication>
@@ -93,24 +94,25 @@ bool readDriveConfigFile(const QString &path, QByteArray &data, QString &problem
     return true;
 }
 
-bool uploadDriveConfig(const QByteArray &data, const DriveConfigProgressFn &progress)
+bool uploadDriveConfig(DeviceLink &link, const QByteArray &data,
+                       const DriveConfigProgressFn &progress)
 {
     const int total = data.size();
     if (total == 0 || total > kMaxDriveConfigBytes)
         return false;
     const auto *bytes = reinterpret_cast<const uint8_t *>(data.constData());
     for (const ChunkSpan &chunk : chunkSpans(total)) {
-        if (!transferDriveConfigData(chunk.first, bytes + chunk.offset, size_t(chunk.length)))
+        if (!transferDriveConfigData(link, chunk.first, bytes + chunk.offset, size_t(chunk.length)))
             return false;
         if (progress)
             progress({DriveConfigProgress::SendingData, int(chunk.offset) + chunk.length, total});
-        deviceClock().sleepProcessingEvents(kDriveConfigChunkGapMs, Clock::WithoutUserInput);
+        link.clock().sleepProcessingEvents(kDriveConfigChunkGapMs, Clock::WithoutUserInput);
     }
     if (progress)
         progress({DriveConfigProgress::Applying, total, total});
-    if (!driveConfigCommand(uint16_t(total)) || !activateProfile(0) ||
-        !sendCommand(Command::MotorWizardStep30))
+    if (!driveConfigCommand(link, uint16_t(total)) || !activateProfile(link, 0) ||
+        !restartDrive(link))
         return false;
-    deviceClock().sleepProcessingEvents(kDriveConfigRestartMs, Clock::WithoutUserInput);
-    return sendCommand(Command::MotorWizardStep28);
+    link.clock().sleepProcessingEvents(kDriveConfigRestartMs, Clock::WithoutUserInput);
+    return initializeDrive(link);
 }

@@ -6,6 +6,8 @@
 #include <QVector>
 #include <functional>
 
+class DeviceLink;
+
 // Drive configuration files (suffix "drc"): the servo drive's settings for
 // one motor and encoder, from the motor's maker. The tool passes them to the
 // drive through the wheel base byte for byte and never looks inside.
@@ -61,4 +63,5 @@ constexpr int kDriveConfigRestartMs = 200;
 // flagged), the length, the safe profile, a drive restart and the start of
 // initialisation. Sends nothing for data that readDriveConfigFile would
 // refuse. False at the first command that could not be sent.
-bool uploadDriveConfig(const QByteArray &data, const DriveConfigProgressFn &progress = {});
+bool uploadDriveConfig(DeviceLink &link, const QByteArray &data,
+                       const DriveConfigProgressFn &progress = {});

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-EventLogPage eventLogPage;
-
 namespace {
 struct EventName
 {
@@ -115,35 +113,36 @@ const EventName kEventNames[] = {
 };
 } // namespace
 
-bool getevents(uint16_t first)
+bool getevents(DeviceLink &link, uint16_t first, EventLogPage &page)
 {
     OutputReport request = makeReport(kOperatingReportId, Command::RequestEventLogPage);
     putU16(request, 2, first);
-    if (!requestWithReply(request, "getevents", Reply::EventLogPage))
+    if (!link.requestWithReply(request, "getevents", Reply::EventLogPage))
         return false;
-    EventLogPage page;
-    std::memcpy(&page, replyBuffer.data(), sizeof page);
+    EventLogPage received;
+    std::memcpy(&received, link.replyBuffer.data(), sizeof received);
     // A head outside the ring would send the walk outside it too.
-    if (page.headIndex >= kEventRingSize) {
-        dropConnection();
+    if (received.headIndex >= kEventRingSize) {
+        link.dropConnection();
         return false;
     }
-    eventLogPage = page;
+    page = received;
     return true;
 }
 
-bool downloadEventLog(EventRing &ring, const EventLogProgress &progress)
+bool downloadEventLog(DeviceLink &link, EventRing &ring, const EventLogProgress &progress)
 {
+    EventLogPage page;
     for (int first = 0; first < kEventRingSize; first += kEventsPerPage) {
         if (first > 0)
-            deviceClock().sleepMs(kEventPageGapMs);
-        if (!getevents(uint16_t(first)))
+            link.clock().sleepMs(kEventPageGapMs);
+        if (!getevents(link, uint16_t(first), page))
             return false;
         for (int i = 0; i < kEventsPerPage && first + i < kEventRingSize; ++i) {
-            ring.codes[size_t(first + i)] = eventLogPage.codes[i];
-            ring.parameters[size_t(first + i)] = eventLogPage.parameters[i];
+            ring.codes[size_t(first + i)] = page.codes[i];
+            ring.parameters[size_t(first + i)] = page.parameters[i];
         }
-        ring.headIndex = eventLogPage.headIndex;
+        ring.headIndex = page.headIndex;
         if (progress)
             progress(first / kEventsPerPage + 1);
     }

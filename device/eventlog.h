@@ -20,11 +20,12 @@ struct EventRing
     uint16_t headIndex = 0; // the newest entry
 };
 
-extern EventLogPage eventLogPage; // the page the last getevents took
+class DeviceLink;
 
-// One page of nine entries from `first` on. A reply without code 0x50 or
-// with a head index outside the ring fails and drops the connection.
-bool getevents(uint16_t first);
+// One page of nine entries from `first` on, into `page`. A reply without code
+// 0x50 or with a head index outside the ring fails, leaves `page` as it was
+// and drops the connection.
+bool getevents(DeviceLink &link, uint16_t first, EventLogPage &page);
 
 constexpr int kEventPageCount = (kEventRingSize + kEventsPerPage - 1) / kEventsPerPage;
 
@@ -32,7 +33,8 @@ constexpr int kEventPageCount = (kEventRingSize + kEventsPerPage - 1) / kEventsP
 using EventLogProgress = std::function<void(int pagesDone)>;
 
 // Every page of the ring, 20 ms apart. Stops at the first failed page.
-bool downloadEventLog(EventRing &ring, const EventLogProgress &progress = nullptr);
+bool downloadEventLog(DeviceLink &link, EventRing &ring,
+                      const EventLogProgress &progress = nullptr);
 
 struct EventEntry
 {

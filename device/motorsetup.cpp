@@ -8,6 +8,41 @@
 #include <algorithm>
 #include <cmath>
 
+bool setTemporaryCenteringMode(DeviceLink &link)
+{
+    return sendCommand(link, Command::SetTemporaryCenteringMode);
+}
+
+bool unsetInitialConfigDone(DeviceLink &link)
+{
+    return sendCommand(link, Command::UnsetInitialConfigDone);
+}
+
+bool restartDrive(DeviceLink &link)
+{
+    return sendCommand(link, Command::RestartDrive);
+}
+
+bool initializeDrive(DeviceLink &link)
+{
+    return sendCommand(link, Command::InitializeDrive);
+}
+
+bool abortMotorWizard(DeviceLink &link)
+{
+    return sendCommand(link, Command::MotorWizardAbort);
+}
+
+bool setInitialConfigDone(DeviceLink &link)
+{
+    return sendCommand(link, Command::SetInitialConfigDone);
+}
+
+bool readDriveConfigToCurrentProfile(DeviceLink &link)
+{
+    return sendCommand(link, Command::ReadDriveConfigToCurrentProfile);
+}
+
 uint16_t torqueConstantField(double torqueConstant)
 {
     const double thousandths = torqueConstant * 1000.0;
@@ -16,17 +51,17 @@ uint16_t torqueConstantField(double torqueConstant)
     return uint16_t(std::min(std::floor(thousandths + 0.5), 65535.0));
 }
 
-bool takeHardwareBlockForSetUp()
+bool takeHardwareBlockForSetUp(DeviceLink &link, DeviceData &data)
 {
-    const uint8_t mode = hardwareSettings.indexingMode;
+    const uint8_t mode = data.hardwareSettings.indexingMode;
     if (mode == kIndexingFromInitialisation || mode == kIndexingFromIndexPoint)
         return true;
-    if (getHardwareData())
+    if (getHardwareData(link, data))
         return true;
     // Any other refusal drops the connection.
-    if (!connected)
+    if (!link.connected)
         return false;
-    hardwareSettings = lastReceivedHardwareSettings;
+    data.hardwareSettings = data.lastReceivedHardwareSettings;
     return true;
 }
 
@@ -37,15 +72,16 @@ void applyMotorChoices(HardwareSettings &hardware, double torqueConstant, bool m
     hardware.indexingMode = manualIndexing ? kIndexingFromIndexPoint : kIndexingFromInitialisation;
 }
 
-bool finishMotorSetup(double torqueConstant, bool manualIndexing)
+bool finishMotorSetup(DeviceLink &link, DeviceData &data, double torqueConstant,
+                      bool manualIndexing)
 {
-    if (!getHardwareData())
+    if (!getHardwareData(link, data))
         return false;
-    applyMotorChoices(hardwareSettings, torqueConstant, manualIndexing);
-    if (!setHardwareData() || !sendCommand(Command::MotorWizardStep34) ||
-        !sendCommand(Command::UnsetTemporaryCentering) || !saveSettingsToFlash())
+    applyMotorChoices(data.hardwareSettings, torqueConstant, manualIndexing);
+    if (!setHardwareData(link, data.hardwareSettings) || !setInitialConfigDone(link) ||
+        !sendCommand(link, Command::UnsetTemporaryCentering) || !saveSettingsToFlash(link))
         return false;
     // The device writes its flash meanwhile; the window keeps painting.
-    deviceClock().sleepProcessingEvents(kMotorSetupSaveWaitMs, Clock::WithoutUserInput);
-    return sendCommand(Command::MotorWizardStep37) && getHardwareData();
+    link.clock().sleepProcessingEvents(kMotorSetupSaveWaitMs, Clock::WithoutUserInput);
+    return readDriveConfigToCurrentProfile(link) && getHardwareData(link, data);
 }

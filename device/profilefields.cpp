@@ -81,3 +81,9 @@ double hundredthsToPercent(uint16_t hundredths)
 {
     return hundredths / 100.0;
 }
+
+float wheelAngleDegrees(uint16_t steeringRange, uint16_t position)
+{
+    const double range = steeringRange;
+    return float(range * position / 65535.0 + range * 0.5 - range);
+}

@@ -36,6 +36,11 @@ double qFactor(int code);
 double centreFrequencyHertz(int code);
 constexpr int kFilterOffCentreCode = 10; // 1.0 Hz, shown as "Filter disabled"
 
+// Where the wheel stands in degrees, for a profile's steering range and the
+// joystick report's position: -R/2 at position 0, +R/2 at 65535; held in
+// single precision.
+float wheelAngleDegrees(uint16_t steeringRange, uint16_t position);
+
 // Drive damping, friction and inertia: percent with two decimals <-> hundredths.
 uint16_t percentToHundredths(double percent);
 uint16_t inertiaPercentToHundredths(double percent); // capped at 10000

@@ -1,6 +1,5 @@
 #include "profiletransfer.h"
 
-#include "devicedata.h"
 #include "devicelink.h"
 #include "logging.h"
 #include "profilefields.h"
@@ -23,42 +22,42 @@ OutputReport profileReport(Command::Code code, uint16_t profile, uint8_t setInde
 }
 } // namespace
 
-bool getProfileData(uint16_t profile, ProfileRecord &record)
+bool getProfileData(DeviceLink &link, uint16_t profile, ProfileRecord &record)
 {
-    if (!connected)
+    if (!link.connected)
         return false;
     OutputReport request = profileReport(Command::RequestProfileData, profile, 0);
-    if (!requestWithReply(request, "getProfileData", Reply::ProfileData))
+    if (!link.requestWithReply(request, "getProfileData", Reply::ProfileData))
         return false;
     ProfileRecord received;
-    std::memcpy(&received, replyBuffer.data() + kReplyPayload, sizeof received);
+    std::memcpy(&received, link.replyBuffer.data() + kReplyPayload, sizeof received);
 
-    deviceClock().sleepMs(kProfileHalfGapMs);
-    if (!connected)
+    link.clock().sleepMs(kProfileHalfGapMs);
+    if (!link.connected)
         return false;
     request[kSetIndexByte] = 1;
-    if (!requestWithReply(request, "getProfileData", Reply::ProfileData))
+    if (!link.requestWithReply(request, "getProfileData", Reply::ProfileData))
         return false;
     record = received;
     return true;
 }
 
-bool setProfileData(uint16_t profile, const ProfileRecord &record)
+bool setProfileData(DeviceLink &link, uint16_t profile, const ProfileRecord &record)
 {
-    if (!connected)
+    if (!link.connected)
         return false;
     OutputReport report = profileReport(Command::SetProfileData, profile, 0);
     std::memcpy(report.data() + kRecordOffset, &record, sizeof record);
-    if (!writeReport(report)) {
-        dropConnection();
+    if (!link.writeReport(report)) {
+        link.dropConnection();
         return false;
     }
-    deviceClock().sleepMs(kProfileWriteGapMs);
-    if (!connected)
+    link.clock().sleepMs(kProfileWriteGapMs);
+    if (!link.connected)
         return false;
     report[kSetIndexByte] = 1;
-    if (!writeReport(report)) {
-        dropConnection();
+    if (!link.writeReport(report)) {
+        link.dropConnection();
         return false;
     }
     return true;
@@ -81,10 +80,10 @@ void newProfileRecord(ProfileRecord &record)
     setProfileName(record, QStringLiteral("New Profile"));
 }
 
-bool readAllProfiles(const ProfileReadFn &beforeEach)
+bool readAllProfiles(DeviceLink &link, ProfileList &profiles, const ProfileReadFn &beforeEach)
 {
-    profileList.clear();
-    const int count = deviceStatus.profileCount;
+    profiles.clear();
+    const int count = link.deviceStatus.profileCount;
     if (count > kMaxProfileCount) {
         qCDebug(lcDevice) << "device reports" << count << "profiles, more than there can be";
         return false;
@@ -93,11 +92,11 @@ bool readAllProfiles(const ProfileReadFn &beforeEach)
         if (beforeEach)
             beforeEach(index, count);
         auto record = std::make_unique<ProfileRecord>();
-        if (!getProfileData(uint16_t(index), *record)) {
-            connected = false;
+        if (!getProfileData(link, uint16_t(index), *record)) {
+            link.connected = false;
             return false;
         }
-        profileList.push_back(std::move(record));
+        profiles.push_back(std::move(record));
     }
     return true;
 }

@@ -7,39 +7,40 @@
 
 namespace {
 template <typename Record>
-bool askStatus(uint8_t reportId, bool (*readTheReply)(const char *), const char *requestName,
-               Record &into)
+bool askStatus(DeviceLink &link, uint8_t reportId, bool (DeviceLink::*readTheReply)(const char *),
+               const char *requestName, Record &into)
 {
-    discardWaitingReports();
-    if (!writeReport(makeReport(reportId, 0))) {
+    link.discardWaitingReports();
+    if (!link.writeReport(makeReport(reportId, 0))) {
         qCDebug(lcDevice) << "disconnection2";
-        dropConnection();
+        link.dropConnection();
         return false;
     }
-    if (!readTheReply(requestName)) {
+    if (!(link.*readTheReply)(requestName)) {
         qCDebug(lcDevice) << "disconnection3";
-        dropConnection();
+        link.dropConnection();
         return false;
     }
-    std::memcpy(&into, replyBuffer.data(), sizeof into);
+    std::memcpy(&into, link.replyBuffer.data(), sizeof into);
     return true;
 }
 } // namespace
 
-bool askQuorvaneStatusNew()
+bool askQuorvaneStatusNew(DeviceLink &link)
 {
-    if (!connected) {
+    if (!link.connected) {
         qCDebug(lcDevice) << "disconnection1";
         return false;
     }
-    if (!askStatus(kOperatingReportId, readReply, "askQuorvaneStatusNew()", deviceStatus))
+    if (!askStatus(link, kOperatingReportId, &DeviceLink::readReply, "askQuorvaneStatusNew()",
+                   link.deviceStatus))
         return false;
-    statusReceived = true;
+    link.statusReceived = true;
     return true;
 }
 
-bool askQuorvaneBootloaderStatusNew()
+bool askQuorvaneBootloaderStatusNew(DeviceLink &link)
 {
-    return askStatus(kBootloaderReportId, readBootloaderReply, "askQuorvaneBootloaderStatusNew()",
-                     bootloaderStatus);
+    return askStatus(link, kBootloaderReportId, &DeviceLink::readBootloaderReply,
+                     "askQuorvaneBootloaderStatusNew()", link.bootloaderStatus);
 }

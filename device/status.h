@@ -1,6 +1,8 @@
 #pragma once
 
-// Status requests. On success the reply replaces deviceStatus (or
+class DeviceLink;
+
+// Status requests. On success the reply replaces the link's deviceStatus (or
 // bootloaderStatus); on failure the last copy stays and the connection is dropped.
-bool askQuorvaneStatusNew();
-bool askQuorvaneBootloaderStatusNew();
+bool askQuorvaneStatusNew(DeviceLink &link);
+bool askQuorvaneBootloaderStatusNew(DeviceLink &link);

@@ -88,48 +88,48 @@ QString labelStyleSheet(LabelColour colour)
 ModeText operatingModeText(int32_t mode, uint8_t driveFwUpdateProgress)
 {
     switch (mode) {
-    case 0:
+    case kBootingMode:
         return line("Booting", LabelColour::Orange);
-    case 2:
+    case kInitialisingDriveMode:
         return line("Trying to initialize drive", LabelColour::Orange);
-    case 3:
+    case kDriveInitialisedMode:
         return line("Successfully initialized drive.", LabelColour::Unchanged);
-    case 4:
+    case kFindingIndexMode:
         return line("Turn the wheel to find index point", LabelColour::Orange);
-    case 5:
+    case kDriveConnectionErrorMode:
         return line("Couldn't connect to Kelva, reconnecting..", LabelColour::Red);
-    case 6:
+    case kEstopWaitMode:
         return line("Waiting for faults to clear. Release E-stop?", LabelColour::Orange);
-    case 7:
+    case kWaitingForDriveMode:
         return line("Waiting for drive to get ready", LabelColour::Orange);
-    case 8:
+    case kDriveFirmwareUpdateMode:
         return {true,
                 {QStringLiteral("Autoupdating Kelva Firmware. %1%").arg(driveFwUpdateProgress),
                  LabelColour::Orange}};
-    case 9:
+    case kNeedsMotorSetupMode:
         return line("Hardware settings not yet configured.", LabelColour::Red);
-    case 10:
+    case kInitialisingParametersMode:
         return line("Initializing parameters", LabelColour::Orange);
-    case 11:
+    case kOperationalMode:
         return line("Operational", LabelColour::Green);
-    case 12:
+    case kSavingToFlashMode:
         return line("Saving settings to Quorvane flash memory", LabelColour::Unchanged);
-    case 13:
+    case kResettingSettingsMode:
         return line("Resetting all settings to default.", LabelColour::Unchanged);
-    case 14:
+    case kFlashFaultMode:
         return line("Flash Memory Fault", LabelColour::Red);
-    case 15:
-    case 17:
+    case kReleasingDriveBusMode:
+    case kRegainingDriveBusMode:
         return {false, {}};
-    case 16:
+    case kDriveUsbConfigMode:
         return line("Kelva Ventaro Configuration Mode. Games will not work!", LabelColour::Orange);
-    case 18:
+    case kApplyingDrcMode:
         return line("Applying DRC settings to drive", LabelColour::Unchanged);
-    case 19:
+    case kDrcErrorMode:
         return line("Error applying DRC settings to drive", LabelColour::Red);
-    case 21:
+    case kDriveFirmwareUpdateErrorMode:
         return line("Drive firmware update error. Turn system off and on again.", LabelColour::Red);
-    case 23:
+    case kPausedForWizardMode:
         return line("Paused after drive init. Waiting for wizard.", LabelColour::Orange);
     default: // 1, 20, 22, anything past 23 and anything negative
         return line(kUnknownModeText, LabelColour::Red);
@@ -148,7 +148,7 @@ StatusText estopFaultLine(const DeviceStatus &status)
         break;
     case kOperationalMode:
         return {QStringLiteral("E-Stop is released."), LabelColour::GreenPlain};
-    case 7:
+    case kWaitingForDriveMode:
         if ((faults & kUndervoltage) && (faults & kOvervoltage))
             return {QLatin1String(kFovText), LabelColour::Red};
         if (faults & kUndervoltage)

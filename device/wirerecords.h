@@ -143,10 +143,30 @@ constexpr int kProfileNameCapacity = 24; // characters (bytes) before the NUL
 constexpr uint16_t kStatusEstopPressed = 0x80;
 constexpr uint16_t kStatusDriveFault = 0x20;
 
+// DeviceStatus::operatingMode, what the wheel base is doing.
+constexpr int kBootingMode = 0;
+constexpr int kInitialisingDriveMode = 2;
+constexpr int kDriveInitialisedMode = 3;
+constexpr int kFindingIndexMode = 4; // the wheel is turned until the encoder's index point passes
+constexpr int kDriveConnectionErrorMode = 5;
+constexpr int kEstopWaitMode = 6; // waiting for faults to clear, the E-stop's among them
+constexpr int kWaitingForDriveMode = 7;
 constexpr int kDriveFirmwareUpdateMode = 8;
+constexpr int kNeedsMotorSetupMode = 9; // hardware settings not yet configured
+constexpr int kInitialisingParametersMode = 10;
 constexpr int kOperationalMode = 11;
+constexpr int kSavingToFlashMode = 12;
+constexpr int kResettingSettingsMode = 13;
+constexpr int kFlashFaultMode = 14;
+// 15 and 17 surround the drive bus handed to the drive's PC tool; neither has a text.
+constexpr int kReleasingDriveBusMode = 15;
 constexpr int kDriveUsbConfigMode = 16;
+constexpr int kRegainingDriveBusMode = 17;
+constexpr int kApplyingDrcMode = 18;
+constexpr int kDrcErrorMode = 19;
 constexpr int kOpenFailedMode = 20; // written by the tool itself when opening fails
+constexpr int kDriveFirmwareUpdateErrorMode = 21;
+constexpr int kPausedForWizardMode = 23; // initialised; the drive waits for the wizard
 
 static_assert(sizeof(DeviceStatus) == 56);
 static_assert(offsetof(DeviceStatus, replyId) == 0);

@@ -10,61 +10,65 @@
 #include "toolversion.h"
 
 namespace {
-QString usbString(HidPort::UsbString which)
+QString usbString(const DeviceLink &link, HidPort::UsbString which)
 {
-    return QString::fromStdString(openDeviceUsbString(which));
+    return QString::fromStdString(link.openDeviceUsbString(which));
 }
 } // namespace
 
-DiagnosisSnapshot snapshotFromDeviceLink(const FirmwareVersion &includedFirmware)
+DiagnosisSnapshot snapshotFromDeviceLink(const DeviceLink &link, const DeviceData &data,
+                                         const FirmwareVersion &includedFirmware)
 {
     DiagnosisSnapshot snapshot;
-    snapshot.connected = connected;
-    snapshot.notAnswering = !connected && lastOpenFailure() == OpenFailure::NotAnswering;
-    snapshot.statusReceived = statusReceived;
-    snapshot.status = deviceStatus;
-    snapshot.hardware = lastReceivedHardwareSettings;
-    snapshot.analog = analogSettings;
-    for (const auto &record : profileList)
+    snapshot.connected = link.connected;
+    snapshot.notAnswering = !link.connected && link.lastOpenFailure() == OpenFailure::NotAnswering;
+    snapshot.statusReceived = link.statusReceived;
+    snapshot.status = link.deviceStatus;
+    snapshot.hardware = data.lastReceivedHardwareSettings;
+    snapshot.analog = data.analogSettings;
+    for (const auto &record : data.profileList)
         snapshot.profiles.push_back(*record);
     snapshot.toolVersion = {ToolVersion.major, ToolVersion.minor, ToolVersion.build};
     snapshot.includedFirmware = includedFirmware;
 
     DeviceIdentity &identity = snapshot.identity;
-    identity.ids = deviceIds();
-    identity.manufacturer = usbString(HidPort::UsbString::Manufacturer);
-    identity.product = usbString(HidPort::UsbString::Product);
-    identity.serial = usbString(HidPort::UsbString::Serial);
-    identity.hidLibraryVersion = QString::fromStdString(hidPort().libraryVersion());
+    identity.ids = link.ids();
+    identity.manufacturer = usbString(link, HidPort::UsbString::Manufacturer);
+    identity.product = usbString(link, HidPort::UsbString::Product);
+    identity.serial = usbString(link, HidPort::UsbString::Serial);
+    identity.hidLibraryVersion = QString::fromStdString(link.hidPort().libraryVersion());
     return snapshot;
 }
 
-bool readDeviceSnapshot(const FirmwareVersion &includedFirmware, DiagnosisSnapshot &snapshot)
+bool readDeviceSnapshot(DeviceLink &link, DeviceData &data, const FirmwareVersion &includedFirmware,
+                        DiagnosisSnapshot &snapshot)
 {
-    if (!askQuorvaneStatusNew()) {
+    if (!askQuorvaneStatusNew(link)) {
         // Just opened, and silent: that is the finding, not a lost device.
-        markNotAnswering();
-        snapshot = snapshotFromDeviceLink(includedFirmware);
+        link.markNotAnswering();
+        snapshot = snapshotFromDeviceLink(link, data, includedFirmware);
         return true;
     }
     // A count past the limit is itself a finding; the profiles are then left out.
-    if (deviceStatus.profileCount <= kMaxProfileCount && !readAllProfiles())
+    if (link.deviceStatus.profileCount <= kMaxProfileCount &&
+        !readAllProfiles(link, data.profileList))
         return false;
     // A block of a motor that is not set up yet is kept as the last received one.
-    getHardwareData();
-    if (!connected || !getAnalogData())
+    getHardwareData(link, data);
+    if (!link.connected || !getAnalogData(link, data.analogSettings))
         return false;
-    snapshot = snapshotFromDeviceLink(includedFirmware);
+    snapshot = snapshotFromDeviceLink(link, data, includedFirmware);
     return true;
 }
 
-bool downloadEventLogInto(DiagnosisSnapshot &snapshot, const EventLogProgress &progress)
+bool downloadEventLogInto(DeviceLink &link, DiagnosisSnapshot &snapshot,
+                          const EventLogProgress &progress)
 {
     EventRing ring;
-    if (!downloadEventLog(ring, progress))
+    if (!downloadEventLog(link, ring, progress))
         return false;
     // The device pauses its logging for the download.
-    sendCommand(Command::ResumeEventLogging);
+    sendCommand(link, Command::ResumeEventLogging);
     snapshot.eventLog = ring;
     return true;
 }

@@ -61,8 +61,9 @@ void setStatus(QLabel *label, const QString &text, LabelColour colour)
 }
 } // namespace
 
-DiagnosisDialog::DiagnosisDialog(SnapshotSource takeSnapshot, QWidget *parent)
-    : QDialog(parent), ui(new Ui::DiagnosisDialog), takeSnapshot(std::move(takeSnapshot))
+DiagnosisDialog::DiagnosisDialog(DeviceLink &link, SnapshotSource takeSnapshot, QWidget *parent)
+    : QDialog(parent), ui(new Ui::DiagnosisDialog), link(link),
+      takeSnapshot(std::move(takeSnapshot))
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -124,13 +125,13 @@ namespace {
 // Why the event log cannot be read now; empty when it can. The device is not
 // asked for it while it writes or reads its flash, nor while it updates its
 // drive's firmware (the window keeps its event log button off then too).
-QString eventLogRefusal()
+QString eventLogRefusal(const DeviceLink &link)
 {
-    if (!connected)
+    if (!link.connected)
         return QStringLiteral("the wheel base is not connected");
-    if (flashBusy)
+    if (link.flashBusy())
         return QStringLiteral("the wheel base is busy with its flash memory");
-    if (deviceStatus.operatingMode == kDriveFirmwareUpdateMode)
+    if (link.deviceStatus.operatingMode == kDriveFirmwareUpdateMode)
         return QStringLiteral("the wheel base is updating its drive's firmware");
     return {};
 }
@@ -138,7 +139,7 @@ QString eventLogRefusal()
 
 void DiagnosisDialog::on_downloadEventLogButton_clicked()
 {
-    const QString refusal = eventLogRefusal();
+    const QString refusal = eventLogRefusal(link);
     if (!refusal.isEmpty()) {
         setStatus(ui->eventLogStatusLabel,
                   QStringLiteral("The event log cannot be read now: %1. Try again in a moment.")
@@ -159,7 +160,7 @@ bool DiagnosisDialog::downloadEventLog()
     // The download blocks for the protocol's page gaps; the bar is painted
     // at once so the window still shows that something happens.
     const bool downloaded =
-        downloadEventLogInto(snapshot, [bar = ui->eventLogProgressBar](int pagesDone) {
+        downloadEventLogInto(link, snapshot, [bar = ui->eventLogProgressBar](int pagesDone) {
             bar->setValue(pagesDone);
             bar->repaint();
         });
@@ -178,7 +179,7 @@ bool DiagnosisDialog::downloadEventLog()
                   QStringLiteral("The event log could not be read: the wheel base stopped "
                                  "answering."),
                   LabelColour::Red);
-        snapshot.connected = snapshot.connected && connected;
+        snapshot.connected = snapshot.connected && link.connected;
     }
     showFindings();
     return downloaded;
@@ -212,7 +213,7 @@ bool DiagnosisDialog::saveReportTo(const QString &path)
     // it the report is still worth sending.
     QString withoutLog;
     if (!snapshot.eventLog) {
-        withoutLog = eventLogRefusal();
+        withoutLog = eventLogRefusal(link);
         if (withoutLog.isEmpty() && !downloadEventLog())
             withoutLog = QStringLiteral("it could not be read");
     }
@@ -245,11 +246,12 @@ void MW::on_diagnosepushButton_clicked()
         return;
     }
     auto *dialog = new DiagnosisDialog(
+        link,
         [this] {
             // A look of its own rather than the last pass's, up to a second old.
-            if (connected && !flashBusy)
+            if (link.connected && !link.flashBusy())
                 statusUpdate();
-            return snapshotFromDeviceLink(includedFirmware);
+            return snapshotFromDeviceLink(link, data, includedFirmware);
         },
         this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

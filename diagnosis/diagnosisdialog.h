@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <functional>
 
+class DeviceLink;
+
 namespace Ui {
 class DiagnosisDialog;
 }
@@ -21,7 +23,7 @@ public:
     // Called for every look at the device: on opening and on "Check again".
     using SnapshotSource = std::function<DiagnosisSnapshot()>;
 
-    explicit DiagnosisDialog(SnapshotSource takeSnapshot, QWidget *parent = nullptr);
+    DiagnosisDialog(DeviceLink &link, SnapshotSource takeSnapshot, QWidget *parent = nullptr);
     ~DiagnosisDialog() override;
 
     const QVector<Finding> &shownFindings() const { return findings; }
@@ -43,6 +45,7 @@ private:
     QString reportPathToOffer() const;
 
     Ui::DiagnosisDialog *ui;
+    DeviceLink &link;
     SnapshotSource takeSnapshot;
     DiagnosisSnapshot snapshot;
     QVector<Finding> findings;

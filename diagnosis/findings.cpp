@@ -89,7 +89,8 @@ template <int Mode> Matches modeIs(const DiagnosisSnapshot &s)
 // With the E-stop pressed its own finding says what to do.
 Matches waitingForFaultsWithoutEstop(const DiagnosisSnapshot &s)
 {
-    return s.status.operatingMode == 6 && !estopPressed(s.status) ? modeMatch(s.status) : Matches();
+    return s.status.operatingMode == kEstopWaitMode && !estopPressed(s.status) ? modeMatch(s.status)
+                                                                               : Matches();
 }
 
 Matches unknownMode(const DiagnosisSnapshot &s)
@@ -113,7 +114,7 @@ uint32_t shownDriveFaults(const DeviceStatus &status)
 {
     if (status.statusFlags & kStatusDriveFault)
         return status.driveFaults;
-    if (status.operatingMode == 7)
+    if (status.operatingMode == kWaitingForDriveMode)
         return status.driveFaults & (kUndervoltage | kOvervoltage);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "analogcalibration.h"
 #include "analogfile.h"
 #include "cli.h"
-#include "devicelink.h"
+#include "devicesession.h"
 #include "scratchfile.h"
 #include "scriptedport.h"
 #include "simhidport.h"
@@ -32,22 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t pin = 0; pin < wheelBase.inputs.pins.size() && 2 * pin + 1 < size; ++pin)
         wheelBase.inputs.pins[pin] = uint16_t(data[2 * pin] | data[2 * pin + 1] << 8);
     SimHidPort port(wheelBase, &clock);
-    resetDeviceLink();
-    setHidPort(&port);
-    setDeviceClock(&clock);
+    DeviceSession session(port, clock);
 
     const auto request =
         parseCliArguments({QStringLiteral("analog"), QStringLiteral("import"), path});
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
-    runCliCommand(std::get<CliRequest>(request), outStream, errStream);
-    if (openDevice()) {
+    runCliCommand(session, std::get<CliRequest>(request), outStream, errStream);
+    if (session.link.openDevice()) {
         clock.advance(5);
-        readWheelInput();
+        session.link.readWheelInput();
     }
-
-    resetDeviceLink();
-    setHidPort(nullptr);
-    setDeviceClock(nullptr);
     return 0;
 }

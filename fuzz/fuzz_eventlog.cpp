@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     decode(raw);
 
     // The pages: the script starts over when it ends, so a few pages fill the ring.
-    ScriptedLink link(data, size, true);
-    connected = openDevice();
+    ScriptedLink scripted(data, size, true);
+    scripted.link.connected = scripted.link.openDevice();
     EventRing downloaded;
-    if (downloadEventLog(downloaded))
+    if (downloadEventLog(scripted.link, downloaded))
         decode(downloaded);
     return 0;
 }

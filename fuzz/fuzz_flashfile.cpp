@@ -47,28 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     wheelBase.setJoystickRateHz(0);
     wheelBase.keepFlashIn(path); // factory settings when the file is no image
     SimHidPort port(wheelBase, &clock);
-    resetDeviceLink();
-    setHidPort(&port);
-    setDeviceClock(&clock);
+    DeviceLink link(port, clock);
+    DeviceData tool;
 
-    connected = openDevice();
-    if (askQuorvaneStatusNew()) {
-        statusReportText(deviceStatus, std::nullopt);
-        if (readAllProfiles()) {
-            for (size_t index = 0; index < profileList.size(); ++index) {
-                profileName(*profileList[index]);
-                profileText(int(index), *profileList[index]);
+    link.connected = link.openDevice();
+    if (askQuorvaneStatusNew(link)) {
+        statusReportText(link.deviceStatus, std::nullopt);
+        if (readAllProfiles(link, tool.profileList)) {
+            for (size_t index = 0; index < tool.profileList.size(); ++index) {
+                profileName(*tool.profileList[index]);
+                profileText(int(index), *tool.profileList[index]);
             }
-            activeProfileRecord();
+            tool.activeProfileRecord(link.deviceStatus);
         }
-        const bool configured = getHardwareData();
-        hardwareText(lastReceivedHardwareSettings, configured);
-        if (getAnalogData())
-            analogText(analogSettings);
+        const bool configured = getHardwareData(link, tool);
+        hardwareText(tool.lastReceivedHardwareSettings, configured);
+        if (getAnalogData(link, tool.analogSettings))
+            analogText(tool.analogSettings);
     }
-
-    resetDeviceLink();
-    setHidPort(nullptr);
-    setDeviceClock(nullptr);
     return 0;
 }

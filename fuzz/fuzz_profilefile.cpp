@@ -3,7 +3,7 @@
 // quorvane-cli's import does it.
 
 #include "cli.h"
-#include "devicelink.h"
+#include "devicesession.h"
 #include "profilefields.h"
 #include "profilefile.h"
 #include "scratchfile.h"
@@ -29,17 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     VirtualWheelBase wheelBase(clock);
     wheelBase.setJoystickRateHz(0);
     SimHidPort port(wheelBase, &clock);
-    resetDeviceLink();
-    setHidPort(&port);
-    setDeviceClock(&clock);
+    DeviceSession session(port, clock);
 
     const auto request = parseCliArguments({QStringLiteral("import"), path});
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
-    runCliCommand(std::get<CliRequest>(request), outStream, errStream);
-
-    resetDeviceLink();
-    setHidPort(nullptr);
-    setDeviceClock(nullptr);
+    runCliCommand(session, std::get<CliRequest>(request), outStream, errStream);
     return 0;
 }

@@ -9,13 +9,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     silenceQtMessages();
-    ScriptedLink link(data, size);
-    connected = openDevice();
+    ScriptedLink scripted(data, size);
+    DeviceLink &link = scripted.link;
+    link.connected = link.openDevice();
     // Until the script runs dry: each request takes the next batch.
-    for (int request = 0; request < 4 && connected; ++request) {
-        if (!askQuorvaneStatusNew())
+    for (int request = 0; request < 4 && link.connected; ++request) {
+        if (!askQuorvaneStatusNew(link))
             break;
-        const DeviceStatus &status = deviceStatus;
+        const DeviceStatus &status = link.deviceStatus;
         operatingModeText(status.operatingMode, status.driveFwUpdateProgress);
         estopFaultLine(status);
         effectsListHtml(status.effectsInMemory, status.effectsRecentlyChanged);
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         statusReportText(status, std::nullopt);
         statusReportJson(status, QStringLiteral("name"));
     }
-    if (openDeviceUpdateMode())
-        askQuorvaneBootloaderStatusNew();
+    if (link.openDeviceUpdateMode())
+        askQuorvaneBootloaderStatusNew(link);
     return 0;
 }

@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     silenceQtMessages();
-    setToolVersion();
     const QString path = writeScratchFile(data, size);
     const FirmwareVersion image = readIncludedFirmwareVersion(path);
     const FirmwareVersion tool{ToolVersion.major, ToolVersion.minor, ToolVersion.build};

@@ -112,16 +112,6 @@ int ScriptedHidPort::readTimeout(HidDeviceHandle *device, uint8_t *buffer, size_
 ScriptedLink::ScriptedLink(const uint8_t *data, size_t size, bool looping)
     : port(data, size, clock, looping)
 {
-    resetDeviceLink();
-    setHidPort(&port);
-    setDeviceClock(&clock);
-}
-
-ScriptedLink::~ScriptedLink()
-{
-    resetDeviceLink();
-    setHidPort(nullptr);
-    setDeviceClock(nullptr);
 }
 
 void silenceQtMessages()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicelink.h"
 #include "hidport.h"
 #include "virtualclock.h"
 
@@ -56,15 +57,15 @@ private:
     std::deque<Report> queue;
 };
 
-// The device link on a scripted device and a virtual clock, fresh for one
-// input and put back when it goes.
+// A device link of its own on a scripted device and a virtual clock, fresh
+// for one input.
 struct ScriptedLink
 {
     VirtualClock clock;
     ScriptedHidPort port;
+    DeviceLink link{port, clock};
 
     ScriptedLink(const uint8_t *data, size_t size, bool looping = false);
-    ~ScriptedLink();
     ScriptedLink(const ScriptedLink &) = delete;
     ScriptedLink &operator=(const ScriptedLink &) = delete;
 };

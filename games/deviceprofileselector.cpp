@@ -6,25 +6,28 @@
 
 bool DeviceProfileSelector::ready()
 {
-    return connected && !flashBusy && deviceStatus.operatingMode == kOperationalMode &&
-           !profileList.empty() && !(holdOff && holdOff());
+    return link && link->connected && !link->flashBusy() &&
+           link->deviceStatus.operatingMode == kOperationalMode && !data->profileList.empty() &&
+           !(holdOff && holdOff());
 }
 
 QStringList DeviceProfileSelector::profileNames()
 {
     QStringList names;
-    for (const auto &record : profileList)
+    if (!data)
+        return names;
+    for (const auto &record : data->profileList)
         names << profileName(*record);
     return names;
 }
 
 int DeviceProfileSelector::activeProfile()
 {
-    return deviceStatus.activeProfile;
+    return link ? link->deviceStatus.activeProfile : 0;
 }
 
 void DeviceProfileSelector::selectProfile(int index)
 {
-    if (index >= 0 && index < int(profileList.size()))
+    if (data && index >= 0 && index < int(data->profileList.size()))
         select(index);
 }

@@ -4,8 +4,11 @@
 
 #include <functional>
 
-// The watcher's view of the device through the device link's state: the
-// last status and the profile list, kept fresh by whoever owns the link (the
+class DeviceLink;
+struct DeviceData;
+
+// The watcher's view of the device through the link's state and the data:
+// the last status and the profile list, kept fresh by whoever owns them (the
 // window's status loop, the watch command's loop). The choice itself goes
 // through the function given, the one a person's choice goes through.
 class DeviceProfileSelector : public ProfileSelector
@@ -14,6 +17,13 @@ public:
     explicit DeviceProfileSelector(std::function<void(int index)> select)
         : select(std::move(select))
     {
+    }
+
+    // The device it looks at; never ready before it has one.
+    void setDevice(const DeviceLink &deviceLink, const DeviceData &deviceData)
+    {
+        link = &deviceLink;
+        data = &deviceData;
     }
 
     // A further condition of the owner's: the window holds off while a
@@ -26,6 +36,8 @@ public:
     void selectProfile(int index) override;
 
 private:
+    const DeviceLink *link = nullptr;
+    const DeviceData *data = nullptr;
     std::function<void(int)> select;
     std::function<bool()> holdOff;
 };

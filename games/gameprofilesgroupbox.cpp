@@ -32,9 +32,11 @@ gameprofilesgroupbox::~gameprofilesgroupbox()
     delete ui;
 }
 
-void gameprofilesgroupbox::setSelectProfile(std::function<void(int)> select,
+void gameprofilesgroupbox::setSelectProfile(const DeviceLink &link, const DeviceData &data,
+                                            std::function<void(int)> select,
                                             std::function<bool()> holdOff)
 {
+    selector.setDevice(link, data);
     selectProfile = std::move(select);
     selector.setHoldOff(std::move(holdOff));
     gameWatchTimer->start(kGamePollIntervalMs);

@@ -15,7 +15,7 @@ class gameprofilesgroupbox;
 
 // The "Game profiles" group of the Profiles tab: the rules, their editing,
 // "Switch profiles automatically" and the watcher that does the switching.
-// It reads the device link's state as the window's status loop keeps it.
+// It reads the device's state as the window's status loop keeps it.
 class gameprofilesgroupbox : public QGroupBox
 {
     Q_OBJECT
@@ -24,10 +24,11 @@ public:
     explicit gameprofilesgroupbox(QWidget *parent = nullptr);
     ~gameprofilesgroupbox() override;
 
-    // The function the profile choice box goes through, and when the window
-    // wants no switch (a dialog or a long sequence has the device). The
-    // watcher starts polling once they are given.
-    void setSelectProfile(std::function<void(int index)> select, std::function<bool()> holdOff);
+    // The device, the function the profile choice box goes through, and when
+    // the window wants no switch (a dialog or a long sequence has the device).
+    // The watcher starts polling once they are given.
+    void setSelectProfile(const DeviceLink &link, const DeviceData &data,
+                          std::function<void(int index)> select, std::function<bool()> holdOff);
 
     const GameWatcher &gameWatcher() const { return watcher; }
 

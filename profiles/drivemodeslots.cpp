@@ -22,25 +22,25 @@ void MW::on_wendelPushbutton_clicked()
         // the status loop gives the advanced group back once the device is in the mode.
         setMainAreasEnabled(false);
         ui->wendelPushbutton->setText(QStringLiteral("Disable Kelva USB configuration"));
-        sendCommand(Command::ReleaseDriveBus);
+        sendCommand(link, Command::ReleaseDriveBus);
         kelvaConfigMode = true;
         return;
     }
     ui->advancedActionsGroupBox->setEnabled(false);
     ui->wendelPushbutton->setText(QStringLiteral("Enable Kelva USB configuration"));
     ui->hardwaresetupgroupBox->setEnabled(true);
-    setBumpstopBoxesEnabled(hardwareSettings.bumpstopEnabled == 1);
+    setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
     ui->OverviewTab->setEnabled(true);
     ui->ProfilesTab->setEnabled(true);
-    sendCommand(Command::RegainDriveBus);
+    sendCommand(link, Command::RegainDriveBus);
     kelvaConfigMode = false;
     // The other tool may have changed what the drive holds.
-    reloadAllRequested = true;
+    link.reloadAllRequested = true;
 }
 
 void MW::on_resetWheelCenterpushButton_clicked()
 {
-    auto *dialog = new resetcenterdialog(this);
+    auto *dialog = new resetcenterdialog(link, this);
     resetCenterDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();

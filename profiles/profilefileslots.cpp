@@ -72,7 +72,7 @@ void MW::exportProfilesTo(const QString &path)
 {
     lastProfileFilePath = path;
     QString error;
-    if (writeProfileFile(path, profilesForFile(), error))
+    if (writeProfileFile(path, profilesForFile(link, data), error))
         showProfileFileOutcome(QStringLiteral("Profiles exported."), kBlue);
     else
         showProfileFileOutcome(
@@ -92,7 +92,7 @@ void MW::importProfilesFrom(const QString &path)
     }
 
     // About 12 ms a profile, most of it waits the device asks for; keep painting.
-    const ImportOutcome outcome = importProfiles(file.profiles, [](int, int) {
+    const ImportOutcome outcome = importProfiles(link, data, file.profiles, [](int, int) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     if (outcome.result == ProfileAction::DeviceLost)

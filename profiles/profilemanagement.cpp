@@ -27,9 +27,9 @@ ProfileAction sent(bool ok)
     return ok ? ProfileAction::Done : ProfileAction::DeviceLost;
 }
 
-bool validIndex(uint16_t index)
+bool validIndex(const DeviceData &data, uint16_t index)
 {
-    return index < profileList.size();
+    return index < data.profileList.size();
 }
 } // namespace
 
@@ -40,9 +40,9 @@ bool isValidProfileName(const QString &name)
     return name.size() <= kProfileNameCapacity && pattern.match(name).hasMatch();
 }
 
-bool profileListComplete()
+bool profileListComplete(const DeviceLink &link, const DeviceData &data)
 {
-    return !profileList.empty() && profileList.size() == deviceStatus.profileCount;
+    return !data.profileList.empty() && data.profileList.size() == link.deviceStatus.profileCount;
 }
 
 QString profilesText(int count)
@@ -50,116 +50,118 @@ QString profilesText(int count)
     return count == 1 ? QStringLiteral("1 profile") : QStringLiteral("%1 profiles").arg(count);
 }
 
-ProfileAction addProfile(const ProfileRecord &record)
+ProfileAction addProfile(DeviceLink &link, DeviceData &data, const ProfileRecord &record)
 {
-    if (!connected)
+    if (!link.connected)
         return ProfileAction::DeviceLost;
-    if (!profileListComplete() || profileList.size() >= size_t(kMaxProfiles))
+    if (!profileListComplete(link, data) || data.profileList.size() >= size_t(kMaxProfiles))
         return ProfileAction::Refused;
-    profileList.push_back(std::make_unique<ProfileRecord>(record));
-    const auto count = uint16_t(profileList.size());
+    data.profileList.push_back(std::make_unique<ProfileRecord>(record));
+    const auto count = uint16_t(data.profileList.size());
     const auto index = uint16_t(count - 1);
-    deviceStatus.profileCount = count;
-    if (!setProfileData(index, record) || !setProfileCount(count) || !activateProfile(index))
+    link.deviceStatus.profileCount = count;
+    if (!setProfileData(link, index, record) || !setProfileCount(link, count) ||
+        !activateProfile(link, index))
         return ProfileAction::DeviceLost;
-    deviceStatus.activeProfile = index;
+    link.deviceStatus.activeProfile = index;
     return ProfileAction::Done;
 }
 
-ProfileAction addNewProfile(const QString &name)
+ProfileAction addNewProfile(DeviceLink &link, DeviceData &data, const QString &name)
 {
     ProfileRecord record;
     newProfileRecord(record);
     setProfileName(record, name);
-    return addProfile(record);
+    return addProfile(link, data, record);
 }
 
-ProfileAction copyActiveProfile()
+ProfileAction copyActiveProfile(DeviceLink &link, DeviceData &data)
 {
-    const ProfileRecord *active = activeProfileRecord();
+    const ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
     if (!active)
         return ProfileAction::Refused;
     ProfileRecord copy = *active;
     setProfileName(copy, QStringLiteral("Copied profile"));
-    return addProfile(copy);
+    return addProfile(link, data, copy);
 }
 
-ProfileAction deleteProfile(uint16_t index)
+ProfileAction deleteProfile(DeviceLink &link, DeviceData &data, uint16_t index)
 {
-    if (!connected)
+    if (!link.connected)
         return ProfileAction::DeviceLost;
-    if (index == 0 || deviceStatus.profileCount == 1 || !profileListComplete() ||
-        !validIndex(index))
+    if (index == 0 || link.deviceStatus.profileCount == 1 || !profileListComplete(link, data) ||
+        !validIndex(data, index))
         return ProfileAction::Refused;
 
-    const uint16_t defaultIndex = deviceStatus.defaultProfile;
+    const uint16_t defaultIndex = link.deviceStatus.defaultProfile;
     if (index == defaultIndex) {
-        if (!setDefaultProfile(0))
+        if (!setDefaultProfile(link, 0))
             return ProfileAction::DeviceLost;
-        deviceStatus.defaultProfile = 0;
+        link.deviceStatus.defaultProfile = 0;
     } else if (index < defaultIndex) {
-        if (!setDefaultProfile(uint16_t(defaultIndex - 1)))
+        if (!setDefaultProfile(link, uint16_t(defaultIndex - 1)))
             return ProfileAction::DeviceLost;
-        deviceStatus.defaultProfile = uint16_t(defaultIndex - 1);
+        link.deviceStatus.defaultProfile = uint16_t(defaultIndex - 1);
     }
 
-    profileList.erase(profileList.begin() + index);
-    const auto count = uint16_t(profileList.size());
-    deviceStatus.profileCount = count;
+    data.profileList.erase(data.profileList.begin() + index);
+    const auto count = uint16_t(data.profileList.size());
+    link.deviceStatus.profileCount = count;
     for (uint16_t k = 1; k < count; ++k) {
-        if (!setProfileData(k, *profileList[k]))
+        if (!setProfileData(link, k, *data.profileList[k]))
             return ProfileAction::DeviceLost;
-        deviceClock().sleepMs(kRewriteGapMs);
+        link.clock().sleepMs(kRewriteGapMs);
     }
-    if (!activateProfile(0) || !setProfileCount(count))
+    if (!activateProfile(link, 0) || !setProfileCount(link, count))
         return ProfileAction::DeviceLost;
-    deviceStatus.activeProfile = 0;
+    link.deviceStatus.activeProfile = 0;
     return ProfileAction::Done;
 }
 
-ProfileAction makeDefaultProfile(uint16_t index)
+ProfileAction makeDefaultProfile(DeviceLink &link, uint16_t index)
 {
-    if (!connected)
+    if (!link.connected)
         return ProfileAction::DeviceLost;
-    if (index >= deviceStatus.profileCount)
+    if (index >= link.deviceStatus.profileCount)
         return ProfileAction::Refused;
-    if (!setDefaultProfile(index))
+    if (!setDefaultProfile(link, index))
         return ProfileAction::DeviceLost;
-    deviceStatus.defaultProfile = index;
+    link.deviceStatus.defaultProfile = index;
     return ProfileAction::Done;
 }
 
-ProfileAction selectProfile(uint16_t index)
+ProfileAction selectProfile(DeviceLink &link, uint16_t index)
 {
-    if (!connected)
+    if (!link.connected)
         return ProfileAction::DeviceLost;
-    if (index >= deviceStatus.profileCount)
+    if (index >= link.deviceStatus.profileCount)
         return ProfileAction::Refused;
-    if (!activateProfile(index))
+    if (!activateProfile(link, index))
         return ProfileAction::DeviceLost;
-    deviceStatus.activeProfile = index;
-    deviceClock().sleepMs(kSelectSettleMs);
-    return sent(connected);
+    link.deviceStatus.activeProfile = index;
+    link.clock().sleepMs(kSelectSettleMs);
+    return sent(link.connected);
 }
 
-bool renameProfile(uint16_t index, const QString &name)
+bool renameProfile(DeviceData &data, uint16_t index, const QString &name)
 {
-    if (index == 0 || !validIndex(index) || profileName(*profileList[index]) == name)
+    if (index == 0 || !validIndex(data, index) || profileName(*data.profileList[index]) == name)
         return false;
-    setProfileName(*profileList[index], name);
+    setProfileName(*data.profileList[index], name);
     return true;
 }
 
-ProfileAction reorderProfiles(const std::vector<const ProfileRecord *> &order,
+ProfileAction reorderProfiles(DeviceLink &link, DeviceData &data,
+                              const std::vector<const ProfileRecord *> &order,
                               const ProfileProgress &progress)
 {
-    if (!connected)
+    if (!link.connected)
         return ProfileAction::DeviceLost;
-    if (!profileListComplete() || order.size() != profileList.size() - 1)
+    if (!profileListComplete(link, data) || order.size() != data.profileList.size() - 1)
         return ProfileAction::Refused;
     std::map<const ProfileRecord *, size_t> oldIndex;
-    for (size_t index = 1; index < profileList.size(); ++index)
-        oldIndex[profileList[index].get()] = index;
+    for (size_t index = 1; index < data.profileList.size(); ++index)
+        oldIndex[data.profileList[index].get()] = index;
     for (const ProfileRecord *record : order) {
         if (oldIndex.count(record) == 0)
             return ProfileAction::Refused;
@@ -167,88 +169,89 @@ ProfileAction reorderProfiles(const std::vector<const ProfileRecord *> &order,
     if (std::set<const ProfileRecord *>(order.begin(), order.end()).size() != order.size())
         return ProfileAction::Refused;
 
-    const size_t wasDefault = deviceStatus.defaultProfile;
-    const size_t wasActive = deviceStatus.activeProfile;
+    const size_t wasDefault = link.deviceStatus.defaultProfile;
+    const size_t wasActive = link.deviceStatus.activeProfile;
     ProfileList reordered;
-    reordered.push_back(std::move(profileList[0]));
+    reordered.push_back(std::move(data.profileList[0]));
     for (const ProfileRecord *record : order)
-        reordered.push_back(std::move(profileList[oldIndex[record]]));
-    profileList = std::move(reordered);
+        reordered.push_back(std::move(data.profileList[oldIndex[record]]));
+    data.profileList = std::move(reordered);
 
     const int total = int(order.size());
     for (int row = 0; row < total; ++row) {
         const auto k = uint16_t(row + 1);
         const size_t from = oldIndex[order[size_t(row)]];
-        if (!setProfileData(k, *profileList[k]))
+        if (!setProfileData(link, k, *data.profileList[k]))
             return ProfileAction::DeviceLost;
         if (from == wasDefault) {
-            if (!setDefaultProfile(k))
+            if (!setDefaultProfile(link, k))
                 return ProfileAction::DeviceLost;
-            deviceStatus.defaultProfile = k;
-            deviceClock().sleepMs(kReorderMarkGapMs);
+            link.deviceStatus.defaultProfile = k;
+            link.clock().sleepMs(kReorderMarkGapMs);
         }
         if (from == wasActive) {
-            deviceStatus.activeProfile = k;
-            if (!activateProfile(k))
+            link.deviceStatus.activeProfile = k;
+            if (!activateProfile(link, k))
                 return ProfileAction::DeviceLost;
-            deviceClock().sleepMs(kReorderMarkGapMs);
+            link.clock().sleepMs(kReorderMarkGapMs);
         }
-        deviceClock().sleepMs(kReorderGapMs);
+        link.clock().sleepMs(kReorderGapMs);
         if (progress)
             progress(row + 1, total);
     }
     return ProfileAction::Done;
 }
 
-ImportOutcome importProfiles(const std::vector<ProfileRecord> &records,
+ImportOutcome importProfiles(DeviceLink &link, DeviceData &data,
+                             const std::vector<ProfileRecord> &records,
                              const ProfileProgress &progress)
 {
     ImportOutcome outcome;
-    if (!connected) {
+    if (!link.connected) {
         outcome.result = ProfileAction::DeviceLost;
         return outcome;
     }
-    if (!profileListComplete()) {
+    if (!profileListComplete(link, data)) {
         outcome.result = ProfileAction::Refused;
         return outcome;
     }
     const int total = int(records.size());
     for (const ProfileRecord &record : records) {
-        if (profileList.size() >= size_t(kMaxProfiles)) {
+        if (data.profileList.size() >= size_t(kMaxProfiles)) {
             outcome.listFull = true;
             break;
         }
-        profileList.push_back(std::make_unique<ProfileRecord>(record));
-        const auto count = uint16_t(profileList.size());
-        deviceStatus.profileCount = count;
-        if (!setProfileData(uint16_t(count - 1), record) || !setProfileCount(count)) {
+        data.profileList.push_back(std::make_unique<ProfileRecord>(record));
+        const auto count = uint16_t(data.profileList.size());
+        link.deviceStatus.profileCount = count;
+        if (!setProfileData(link, uint16_t(count - 1), record) || !setProfileCount(link, count)) {
             outcome.result = ProfileAction::DeviceLost;
             return outcome;
         }
         ++outcome.added;
-        deviceClock().sleepMs(kImportGapMs);
+        link.clock().sleepMs(kImportGapMs);
         if (progress)
             progress(outcome.added, total);
     }
     return outcome;
 }
 
-std::vector<ProfileRecord> profilesForFile()
+std::vector<ProfileRecord> profilesForFile(const DeviceLink &link, const DeviceData &data)
 {
     // The device's count and the list agree once the download is complete;
     // until then only the records present are written.
-    const size_t end = std::min<size_t>(deviceStatus.profileCount, profileList.size());
+    const size_t end = std::min<size_t>(link.deviceStatus.profileCount, data.profileList.size());
     std::vector<ProfileRecord> profiles;
     for (size_t index = 1; index < end; ++index)
-        profiles.push_back(*profileList[index]);
+        profiles.push_back(*data.profileList[index]);
     return profiles;
 }
 
-ProfileAction saveToFlashAndWait()
+ProfileAction saveToFlashAndWait(DeviceLink &link)
 {
-    const Stopwatch stopwatch(deviceClock());
-    const bool confirmed = saveSettingsAndMarkSaved();
-    deviceClock().sleepMs(int(kFlashDelayMs - stopwatch.elapsedMs()));
-    flashBusy = false;
+    const Stopwatch stopwatch(link.clock());
+    const bool confirmed = saveSettingsAndMarkSaved(link);
+    link.clock().sleepMs(int(kFlashDelayMs - stopwatch.elapsedMs()));
+    link.setFlashBusy(false);
     return sent(confirmed);
 }

@@ -23,13 +23,13 @@ void MW::refreshAfterProfileChange()
 
 void MW::on_addprofilepushbutton_clicked()
 {
-    if (addNewProfile() != ProfileAction::Refused)
+    if (addNewProfile(link, data) != ProfileAction::Refused)
         refreshAfterProfileChange();
 }
 
 void MW::on_copyprofilepushButton_clicked()
 {
-    if (copyActiveProfile() != ProfileAction::Refused)
+    if (copyActiveProfile(link, data) != ProfileAction::Refused)
         refreshAfterProfileChange();
 }
 
@@ -39,17 +39,17 @@ void MW::on_deleteprofilepushbutton_clicked()
     // question is open the status loop and the game watcher hold off; a
     // switch made by another program shows in a fresh status (not asked for
     // while the device is busy with its flash, as the status loop does not).
-    const uint16_t asked = deviceStatus.activeProfile;
+    const uint16_t asked = link.deviceStatus.activeProfile;
     statusTimer->stop();
     profiledeleteconfirmdialog confirm;
-    if (const ProfileRecord *active = activeProfileRecord())
+    if (const ProfileRecord *active = data.activeProfileRecord(link.deviceStatus))
         confirm.setProfile(asked, profileName(*active));
     if (confirm.exec() == QDialog::Accepted) {
-        const bool stillActive =
-            (flashBusy || askQuorvaneStatusNew()) && deviceStatus.activeProfile == asked;
+        const bool stillActive = (link.flashBusy() || askQuorvaneStatusNew(link)) &&
+                                 link.deviceStatus.activeProfile == asked;
         if (!stillActive)
             refreshAfterProfileChange();
-        else if (deleteProfile(asked) != ProfileAction::Refused) {
+        else if (deleteProfile(link, data, asked) != ProfileAction::Refused) {
             statusUpdate();
             updateAllConfigValues(true);
         }
@@ -59,7 +59,7 @@ void MW::on_deleteprofilepushbutton_clicked()
 
 void MW::on_setdefaultprofilepushbutton_clicked()
 {
-    makeDefaultProfile(deviceStatus.activeProfile);
+    makeDefaultProfile(link, link.deviceStatus.activeProfile);
     statusUpdate();
     updateAllConfigValues(true);
 }
@@ -68,7 +68,7 @@ void MW::on_selectprofilecomboBox_currentIndexChanged(int index)
 {
     if (index < 0 || index == lastSelectedIndex)
         return;
-    selectProfile(uint16_t(index));
+    selectProfile(link, uint16_t(index));
     lastSelectedIndex = index;
     statusUpdate();
     updateAllConfigValues(true);
@@ -76,25 +76,25 @@ void MW::on_selectprofilecomboBox_currentIndexChanged(int index)
 
 void MW::on_profilenamelineEdit_editingFinished()
 {
-    const uint16_t active = deviceStatus.activeProfile;
+    const uint16_t active = link.deviceStatus.activeProfile;
     if (active == 0) {
         // The safe profile keeps its name.
-        ui->profilenamelineEdit->setText(profileList.empty() ? QString()
-                                                             : profileName(*profileList[0]));
+        ui->profilenamelineEdit->setText(
+            data.profileList.empty() ? QString() : profileName(*data.profileList[0]));
         return;
     }
     const QString name = ui->profilenamelineEdit->text();
     if (name == ui->selectprofilecomboBox->currentText())
         return;
-    if (!renameProfile(active, name))
+    if (!renameProfile(data, active, name))
         return;
     refillProfileChoice();
-    settingsChanged = true; // auto-apply sends the new name
+    settingsModel.settingsChanged = true; // auto-apply sends the new name
 }
 
 void MW::on_reorderProfilesPushButton_clicked()
 {
-    auto *dialog = new profileReorderDialog(this);
+    auto *dialog = new profileReorderDialog(session, this);
     reorderDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     statusTimer->stop();

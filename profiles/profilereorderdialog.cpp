@@ -1,7 +1,6 @@
 #include "profilereorderdialog.h"
 
-#include "devicedata.h"
-#include "devicelink.h"
+#include "devicesession.h"
 #include "profilefields.h"
 #include "profilemanagement.h"
 #include "ui_profileReorderDialog.h"
@@ -21,17 +20,17 @@ QListWidgetItem *profileListItem::clone() const
     return copy;
 }
 
-profileReorderDialog::profileReorderDialog(QWidget *parent)
-    : QDialog(parent), ui(new Ui::profileReorderDialog)
+profileReorderDialog::profileReorderDialog(DeviceSession &session, QWidget *parent)
+    : QDialog(parent), ui(new Ui::profileReorderDialog), link(session.link), data(session.data)
 {
     ui->setupUi(this);
     // The order is either sent whole (OK) or not at all (Cancel).
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) &
                    ~(Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint));
-    for (size_t index = 1; index < profileList.size(); ++index)
-        ui->listWidget->addItem(new profileListItem(*profileList[index],
-                                                    index == deviceStatus.defaultProfile,
-                                                    index == deviceStatus.activeProfile));
+    for (size_t index = 1; index < data.profileList.size(); ++index)
+        ui->listWidget->addItem(new profileListItem(*data.profileList[index],
+                                                    index == link.deviceStatus.defaultProfile,
+                                                    index == link.deviceStatus.activeProfile));
 }
 
 profileReorderDialog::~profileReorderDialog()
@@ -52,7 +51,7 @@ void profileReorderDialog::on_buttonBox_accepted()
             order.push_back(&item->record());
     }
     // Sending takes about 50 ms a profile; keep painting meanwhile.
-    reorderProfiles(order, [](int, int) {
+    reorderProfiles(link, data, order, [](int, int) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     accept();

@@ -5,6 +5,10 @@
 #include <QDialog>
 #include <QListWidgetItem>
 
+class DeviceLink;
+class DeviceSession;
+struct DeviceData;
+
 namespace Ui {
 class profileReorderDialog;
 }
@@ -36,7 +40,7 @@ class profileReorderDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit profileReorderDialog(QWidget *parent = nullptr);
+    explicit profileReorderDialog(DeviceSession &session, QWidget *parent = nullptr);
     ~profileReorderDialog() override;
 
 private slots:
@@ -44,4 +48,6 @@ private slots:
 
 private:
     Ui::profileReorderDialog *ui;
+    DeviceLink &link;
+    DeviceData &data;
 };

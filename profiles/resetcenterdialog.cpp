@@ -3,8 +3,8 @@
 #include "commands.h"
 #include "ui_resetcenterdialog.h"
 
-resetcenterdialog::resetcenterdialog(QWidget *parent)
-    : QDialog(parent), ui(new Ui::resetcenterdialog)
+resetcenterdialog::resetcenterdialog(DeviceLink &link, QWidget *parent)
+    : QDialog(parent), ui(new Ui::resetcenterdialog), link(link)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -17,8 +17,8 @@ resetcenterdialog::~resetcenterdialog()
 
 void resetcenterdialog::on_justnowpushButton_clicked()
 {
-    sendCommand(Command::SetWheelCenterHere);
-    sendCommand(Command::UnsetTemporaryCentering);
+    sendCommand(link, Command::SetWheelCenterHere);
+    sendCommand(link, Command::UnsetTemporaryCentering);
     close();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class DeviceLink;
+
 namespace Ui {
 class resetcenterdialog;
 }
@@ -13,7 +15,7 @@ class resetcenterdialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit resetcenterdialog(QWidget *parent = nullptr);
+    explicit resetcenterdialog(DeviceLink &link, QWidget *parent = nullptr);
     ~resetcenterdialog() override;
 
 private slots:
@@ -22,4 +24,5 @@ private slots:
 
 private:
     Ui::resetcenterdialog *ui;
+    DeviceLink &link;
 };

@@ -25,12 +25,12 @@ QString lockToLockText(const ProfileRecord &record)
 
 void MW::on_SteeringAngleSpinBox_editingFinished()
 {
-    ProfileRecord *active = activeProfileRecord();
+    ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
     if (!active)
         return;
     // Changing the range moves where the end stops are: only with the wheel
     // near the centre, or the motor could push at once.
-    const double offset = wheelAngleDegrees(active->steeringrange, wheelInput.wheelPosition);
+    const double offset = wheelAngleDegrees(active->steeringrange, link.wheelInput.wheelPosition);
     if (offset > kSteeringGuardDegrees || offset < -kSteeringGuardDegrees) {
         qCDebug(lcApp) << "warning!";
         {
@@ -57,15 +57,15 @@ void MW::on_SteeringAngleSpinBox_editingFinished()
         ui->endstopanglespinBox->setValue(active->bumbstoprange);
     }
     ui->endstoplocktolocklabel->setText(lockToLockText(*active));
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_endstopanglespinBox_valueChanged(int value)
 {
-    ProfileRecord *active = activeProfileRecord();
+    ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
     if (!active)
         return;
-    const int limit = active->steeringrange / 2 - int(hardwareSettings.bumpstopRampRange);
+    const int limit = active->steeringrange / 2 - int(data.hardwareSettings.bumpstopRampRange);
     if (limit >= value) {
         active->bumbstoprange = int16_t(value);
     } else {
@@ -73,62 +73,62 @@ void MW::on_endstopanglespinBox_valueChanged(int value)
         ui->endstopanglespinBox->setValue(limit);
     }
     ui->endstoplocktolocklabel->setText(lockToLockText(*active));
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_OverallGainSlider_sliderMoved(int value)
 {
-    ProfileRecord *active = activeProfileRecord();
+    ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
     if (!active)
         return;
     ui->overallgainvaluelabel->setText(QStringLiteral("%1%").arg(value));
     active->overallstrength = int8_t(value);
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
     showStrengthFigures();
 }
 
 void MW::on_OverallGainSlider_valueChanged(int value)
 {
-    ProfileRecord *active = activeProfileRecord();
+    ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
     if (!active)
         return;
     ui->overallgainvaluelabel->setText(QStringLiteral("%1%").arg(value));
     if (value == active->overallstrength)
         return;
     active->overallstrength = int8_t(ui->OverallGainSlider->value());
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
     showStrengthFigures();
 }
 
 void MW::on_torque_lpf_comboBox_currentIndexChanged(int index)
 {
-    if (ProfileRecord *active = activeProfileRecord(); active && index >= 0) {
+    if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus); active && index >= 0) {
         active->kelva_torquebandwidth = uint8_t(index);
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
 void MW::on_kelvaFilterComboBox_activated(int index)
 {
-    if (ProfileRecord *active = activeProfileRecord(); active && index >= 0) {
+    if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus); active && index >= 0) {
         active->kelva_reconfilter1 = uint8_t(index);
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
 void MW::storePeakingNotch()
 {
-    ProfileRecord *active = activeProfileRecord();
+    ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
     if (!active)
         return;
     active->kelva_peakingnotchfilter =
         encodePeakingNotch({peakingNotchCache[0], peakingNotchCache[1], peakingNotchCache[2]});
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_centerfreqDoubleSpinBox_valueChanged(double hertz)
 {
-    if (!activeProfileRecord())
+    if (!data.activeProfileRecord(link.deviceStatus))
         return;
     peakingNotchCache[2] = centreFrequencyCode(hertz);
     storePeakingNotch();
@@ -139,7 +139,7 @@ void MW::on_centerfreqDoubleSpinBox_valueChanged(double hertz)
 
 void MW::on_qFactorDoubleSpinBox_valueChanged(double q)
 {
-    if (!activeProfileRecord())
+    if (!data.activeProfileRecord(link.deviceStatus))
         return;
     peakingNotchCache[1] = qCode(q);
     storePeakingNotch();
@@ -147,7 +147,7 @@ void MW::on_qFactorDoubleSpinBox_valueChanged(double q)
 
 void MW::on_attenuationDoubleSpinBox_valueChanged(double decibels)
 {
-    if (!activeProfileRecord())
+    if (!data.activeProfileRecord(link.deviceStatus))
         return;
     peakingNotchCache[0] = attenuationCode(decibels);
     storePeakingNotch();
@@ -155,25 +155,25 @@ void MW::on_attenuationDoubleSpinBox_valueChanged(double decibels)
 
 void MW::on_DampingSpinBox_valueChanged(double percent)
 {
-    if (ProfileRecord *active = activeProfileRecord()) {
+    if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus)) {
         active->kelva_damping = percentToHundredths(percent);
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
 void MW::on_FrictionSpinBox_valueChanged(double percent)
 {
-    if (ProfileRecord *active = activeProfileRecord()) {
+    if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus)) {
         active->kelva_friction = percentToHundredths(percent);
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
 void MW::on_InertiaSpinBox_valueChanged(double percent)
 {
-    if (ProfileRecord *active = activeProfileRecord()) {
+    if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus)) {
         active->kelva_inertia = inertiaPercentToHundredths(percent);
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
@@ -182,10 +182,10 @@ void MW::on_InertiaSpinBox_valueChanged(double percent)
 template <typename Gain>
 void MW::storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int value)
 {
-    if (ProfileRecord *active = activeProfileRecord()) {
+    if (ProfileRecord *active = data.activeProfileRecord(link.deviceStatus)) {
         active->*gain = Gain(uint8_t(value));
         valueLabel->setText(QStringLiteral("%1%").arg(value));
-        settingsChanged = true;
+        settingsModel.settingsChanged = true;
     }
 }
 
@@ -248,44 +248,44 @@ void MW::on_frictionSlider_sliderMoved(int value)
 
 void MW::on_audibleBeebsCheckBox_clicked(bool checked)
 {
-    hardwareSettings.audibleBeeps = checked ? 1 : 0;
-    settingsChanged = true;
+    data.hardwareSettings.audibleBeeps = checked ? 1 : 0;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_EndstopEnabledcheckbox_clicked(bool checked)
 {
-    hardwareSettings.bumpstopEnabled = checked ? 1 : 0;
+    data.hardwareSettings.bumpstopEnabled = checked ? 1 : 0;
     setBumpstopBoxesEnabled(checked);
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_centeringspringcheckBox_clicked(bool checked)
 {
-    hardwareSettings.centeringSpringEnabled = checked ? 1 : 0;
+    data.hardwareSettings.centeringSpringEnabled = checked ? 1 : 0;
     ui->desktopcenteringspringstrengthspinBox->setEnabled(checked);
-    settingsChanged = true;
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_EndstopRangeSpinBox_6_valueChanged(int value)
 {
-    hardwareSettings.bumpstopRampRange = uint8_t(value);
-    settingsChanged = true;
+    data.hardwareSettings.bumpstopRampRange = uint8_t(value);
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_EndstopFrictionSpinBox_valueChanged(int value)
 {
-    hardwareSettings.bumpstopDamping = uint8_t(value);
-    settingsChanged = true;
+    data.hardwareSettings.bumpstopDamping = uint8_t(value);
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_EndstopMaxforceSpinBox_valueChanged(int value)
 {
-    hardwareSettings.bumpstopMaxStrength = uint8_t(value);
-    settingsChanged = true;
+    data.hardwareSettings.bumpstopMaxStrength = uint8_t(value);
+    settingsModel.settingsChanged = true;
 }
 
 void MW::on_desktopcenteringspringstrengthspinBox_valueChanged(int value)
 {
-    hardwareSettings.centeringSpringStrength = uint8_t(value);
-    settingsChanged = true;
+    data.hardwareSettings.centeringSpringStrength = uint8_t(value);
+    settingsModel.settingsChanged = true;
 }

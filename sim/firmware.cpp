@@ -13,8 +13,6 @@ Q_LOGGING_CATEGORY(lcSim, "quorvane.sim")
 
 namespace {
 constexpr int kFlashWriteMs = 1000; // the firmware reports mode 12 while it writes
-constexpr int kSavingToFlashMode = 12;
-constexpr int kEstopWaitMode = 6;
 constexpr int kVerbosityLevels = 3;
 constexpr int kLoggingPauseLimitMs = 30000;   // a download nobody finished
 constexpr uint16_t kEffectCreatedEvent = 400; // + effect bit, logged at verbosity 1
@@ -28,39 +26,39 @@ uint16_t readU16(const OutputReport &report, size_t at)
 uint16_t stateEvent(int32_t mode)
 {
     switch (mode) {
-    case 2:
+    case kInitialisingDriveMode:
         return 153;
-    case 3:
+    case kDriveInitialisedMode:
         return 151;
-    case 4:
+    case kFindingIndexMode:
         return 152;
-    case 5:
+    case kDriveConnectionErrorMode:
         return 163;
-    case 6:
+    case kEstopWaitMode:
         return 164;
-    case 7:
+    case kWaitingForDriveMode:
         return 168;
-    case 8:
+    case kDriveFirmwareUpdateMode:
         return 165;
-    case 9:
+    case kNeedsMotorSetupMode:
         return 150;
-    case 10:
+    case kInitialisingParametersMode:
         return 154;
-    case 11:
+    case kOperationalMode:
         return 155;
-    case 12:
+    case kSavingToFlashMode:
         return 156;
-    case 13:
+    case kResettingSettingsMode:
         return 157;
-    case 14:
+    case kFlashFaultMode:
         return 158;
-    case 16:
+    case kDriveUsbConfigMode:
         return 160;
-    case 18:
+    case kApplyingDrcMode:
         return 167;
-    case 21:
+    case kDriveFirmwareUpdateErrorMode:
         return 166;
-    case 23:
+    case kPausedForWizardMode:
         return 172;
     default:
         return 170;
@@ -101,21 +99,21 @@ uint16_t commandEvent(uint8_t code)
         return 216;
     case Command::SetSettingsNotChanged:
         return 206;
-    case Command::MotorWizardStep28:
+    case Command::InitializeDrive:
         return 223;
     case Command::MotorWizardAbort:
         return 236;
-    case Command::MotorWizardStep30:
+    case Command::RestartDrive:
         return 224;
-    case Command::MotorWizardStep31:
+    case Command::UnsetInitialConfigDone:
         return 226;
     case Command::SetWheelCenterHere:
         return 227;
-    case Command::MotorWizardStep34:
+    case Command::SetInitialConfigDone:
         return 225;
-    case Command::MotorWizardStep36:
+    case Command::SetTemporaryCenteringMode:
         return 228;
-    case Command::MotorWizardStep37:
+    case Command::ReadDriveConfigToCurrentProfile:
         return 233;
     case Command::ActivateProfile:
         return 230;

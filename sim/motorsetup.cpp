@@ -13,10 +13,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcSim)
 
 namespace {
-constexpr int kInitialisingDriveMode = 2;
-constexpr int kApplyingDrcMode = 18;
-constexpr int kDrcErrorMode = 19;
-constexpr int kFindingIndexMode = 4;
 // What the drive tells the firmware about its motor when it initialises, for
 // a hardware block that does not say yet.
 constexpr uint32_t kDriveEncoderCpr = 40000;
@@ -160,10 +156,10 @@ void VirtualWheelBase::handleMotorSetupCommand(const OutputReport &report)
     using Stage = Motor::Stage;
     const uint16_t value = uint16_t(report[2] | (report[3] << 8));
     switch (report[1]) {
-    case Command::MotorWizardStep36: // configuration mode
+    case Command::SetTemporaryCenteringMode: // configuration mode
         enterConfigurationMode();
         break;
-    case Command::MotorWizardStep31: // back to the start of configuration
+    case Command::UnsetInitialConfigDone: // back to the start of configuration
         if (motor.stage == Stage::Idle)
             break;
         motor.stage = Stage::Configuring;
@@ -197,7 +193,7 @@ void VirtualWheelBase::handleMotorSetupCommand(const OutputReport &report)
             setOperatingMode(kDrcErrorMode);
         }
         break;
-    case Command::MotorWizardStep28: // initialise with the applied configuration
+    case Command::InitializeDrive: // initialise with the applied configuration
         if (motor.stage == Stage::Configuring && !motor.drcError)
             startInitialisation();
         break;
@@ -215,11 +211,11 @@ void VirtualWheelBase::handleMotorSetupCommand(const OutputReport &report)
             setOperatingMode(kNeedsMotorSetupMode);
         }
         break;
-    case Command::MotorWizardStep34: // this is the centre
+    case Command::SetInitialConfigDone: // this is the centre
         if (motor.stage == Stage::Initialised || motor.stage == Stage::Released)
             motor.centrePosition = wheelMotion ? wheelMotion(clock.nowMs()) : inputs.wheelPosition;
         break;
-    case Command::MotorWizardStep37: // set-up complete
+    case Command::ReadDriveConfigToCurrentProfile: // set-up complete
         if (motor.stage == Stage::Initialised || motor.stage == Stage::Released) {
             motor.stage = Stage::Idle;
             motor.setupPending = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicelink.h"
+#include "devicesession.h"
 #include "simhidport.h"
 #include "virtualclock.h"
 #include "virtualwheelbase.h"
@@ -8,33 +8,25 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// A virtual wheel base on a virtual clock, installed as the device link's
-// port for the lifetime of the fixture. The device link starts fresh.
+// A virtual wheel base on a virtual clock, and a device session of its own
+// on them.
 struct SimulatedDevice
 {
     VirtualClock clock;
     VirtualWheelBase wheelBase{clock};
     SimHidPort port{wheelBase, &clock};
+    DeviceSession session{port, clock};
+    DeviceLink &link = session.link;
+    DeviceData &data = session.data;
 
-    SimulatedDevice()
-    {
-        resetDeviceLink();
-        setHidPort(&port);
-        setDeviceClock(&clock);
-    }
-    ~SimulatedDevice()
-    {
-        resetDeviceLink();
-        setHidPort(nullptr);
-        setDeviceClock(nullptr);
-    }
+    SimulatedDevice() = default;
     SimulatedDevice(const SimulatedDevice &) = delete;
     SimulatedDevice &operator=(const SimulatedDevice &) = delete;
 
     // Opens the device and clears what the open itself recorded.
     bool openAndClear()
     {
-        const bool opened = openDevice();
+        const bool opened = link.openDevice();
         port.clearCalls();
         wheelBase.clearReceivedReports();
         return opened;

@@ -189,7 +189,7 @@ void AnalogDialogTest::editsAndWhatTheySend()
     child<QSpinBox>(dialog, "brakemaxspinbox")->setValue(50000);
     child<QCheckBox>(dialog, "brakeinvertcheckbox")->click();
     QVERIFY(codesSent(f).empty());
-    const AnalogAxisEntry &brake = analogSettings.axes[kBrake];
+    const AnalogAxisEntry &brake = f.data.analogSettings.axes[kBrake];
     QCOMPARE(int(brake.min), 2000);
     QCOMPARE(int(brake.max), 50000);
     QCOMPARE(int(brake.invert), 0);
@@ -234,7 +234,7 @@ void AnalogDialogTest::okSendsSettingsNotChangedOnlyWithoutNetChange()
         min->setValue(before);
         input->setCurrentIndex(0);
     }
-    const AnalogSettings expected = analogSettings;
+    const AnalogSettings expected = f.data.analogSettings;
     f.sim.wheelBase.clearReceivedReports();
 
     press(dialog, QDialogButtonBox::Ok);
@@ -248,7 +248,7 @@ void AnalogDialogTest::okSendsSettingsNotChangedOnlyWithoutNetChange()
 void AnalogDialogTest::cancelRestoresTheSettingsOfTheStart()
 {
     WindowFixture &f = *fixture;
-    const AnalogSettings original = analogSettings;
+    const AnalogSettings original = f.data.analogSettings;
     QCOMPARE(int(original.axes[kBrake].min), 3000);
     AnalogConfigDialog *dialog = openDialog(f);
     child<QPushButton>(dialog, "resetBrakepushButton")->click();
@@ -261,7 +261,7 @@ void AnalogDialogTest::cancelRestoresTheSettingsOfTheStart()
              (std::vector<int>{Command::SetAnalogSettings, Command::SetSettingsNotChanged,
                                Command::SetCalibratedAnalogMode}));
     QVERIFY(sameBytes(blockSent(f.sim.wheelBase.receivedReports()[0]), original));
-    QVERIFY(sameBytes(analogSettings, original));
+    QVERIFY(sameBytes(f.data.analogSettings, original));
     QVERIFY(sameBytes(f.sim.wheelBase.settings.working.analog, original));
     QVERIFY(!f.sim.wheelBase.analogRawMode);
     settle();
@@ -279,7 +279,7 @@ void AnalogDialogTest::closingWithoutButtonsIsCancel()
 {
     QFETCH(bool, escape);
     WindowFixture &f = *fixture;
-    const AnalogSettings original = analogSettings;
+    const AnalogSettings original = f.data.analogSettings;
     AnalogConfigDialog *dialog = openDialog(f);
     child<QSpinBox>(dialog, "brakeminspinbox")->setValue(9);
     f.sim.wheelBase.clearReceivedReports();
@@ -319,7 +319,7 @@ void AnalogDialogTest::closingKeepsUnsavedSettingsUnsaved()
         f.sim.wheelBase.settings.working.hardware.centeringSpringStrength += 1;
         f.sim.wheelBase.settings.noteChange();
         f.passes(1);
-        QCOMPARE(int(deviceStatus.settingsUnsaved), 1);
+        QCOMPARE(int(f.link.deviceStatus.settingsUnsaved), 1);
     }
     AnalogConfigDialog *dialog = openDialog(f);
     if (savedWhileOpen) {
@@ -333,7 +333,7 @@ void AnalogDialogTest::closingKeepsUnsavedSettingsUnsaved()
     QVERIFY(f.sim.wheelBase.settings.unsaved());
     f.window->flash_delay_elapsed(); // a save holds the status requests off
     f.passes(1);
-    QCOMPARE(int(deviceStatus.settingsUnsaved), 1);
+    QCOMPARE(int(f.link.deviceStatus.settingsUnsaved), 1);
 }
 
 void AnalogDialogTest::closesWhenTheDeviceStopsBeingOperational_data()
@@ -347,7 +347,7 @@ void AnalogDialogTest::closesWhenTheDeviceStopsBeingOperational()
 {
     QFETCH(bool, unplug);
     WindowFixture &f = *fixture;
-    const AnalogSettings original = analogSettings;
+    const AnalogSettings original = f.data.analogSettings;
     AnalogConfigDialog *dialog = openDialog(f);
     child<QSpinBox>(dialog, "brakeminspinbox")->setValue(9);
     if (unplug)
@@ -373,7 +373,7 @@ void AnalogDialogTest::nothingShownWhenRawModeFails()
     f.sim.wheelBase.clearReceivedReports();
     QVERIFY(!openDialog(f));
     QVERIFY(!analogDialogShown());
-    QVERIFY(!connected);
+    QVERIFY(!f.link.connected);
     QVERIFY(f.sim.wheelBase.receivedReports().empty());
 }
 
@@ -392,7 +392,7 @@ void AnalogDialogTest::learnRangeCalibratesAPedal()
     f.sim.wheelBase.clearReceivedReports();
     // The report the window read before the dialog opened is a calibrated
     // one (65535 for this pedal at rest): it is no part of the travel.
-    QCOMPARE(int(wheelInput.axes[kBrake]), 65535);
+    QCOMPARE(int(f.link.wheelInput.axes[kBrake]), 65535);
     dialog->updateUI();
     // The travel sets the limits now, not the keyboard.
     QVERIFY(!child<QSpinBox>(dialog, "brakeminspinbox")->isEnabled());
@@ -447,7 +447,7 @@ void AnalogDialogTest::learnRangeCalibratesAPedal()
 void AnalogDialogTest::exportAndImport()
 {
     WindowFixture &f = *fixture;
-    const AnalogSettings original = analogSettings;
+    const AnalogSettings original = f.data.analogSettings;
     // The first time it offers the documents folder, or the home folder for a
     // user without one: never the current folder.
     QTemporaryDir home;
@@ -488,7 +488,7 @@ void AnalogDialogTest::exportAndImport()
     child<QPushButton>(dialog, "loadfromfilepushButton")->click();
     QCOMPARE(asked, (QList<bool>{true, false}));
     QCOMPARE(result->text(), QString("Loaded from analogsettings.ini"));
-    QVERIFY(sameBytes(analogSettings, original));
+    QVERIFY(sameBytes(f.data.analogSettings, original));
     QCOMPARE(codesSent(f), std::vector<int>{Command::SetAnalogSettings});
     QVERIFY(sameBytes(blockSent(f.sim.wheelBase.receivedReports()[0]), original));
     QCOMPARE(child<QComboBox>(dialog, "brakecombobox")->currentIndex(), 1);
@@ -498,11 +498,11 @@ void AnalogDialogTest::exportAndImport()
     // Failures say so and change nothing.
     f.sim.wheelBase.clearReceivedReports();
     child<QSpinBox>(dialog, "brakeminspinbox")->setValue(1);
-    const AnalogSettings edited = analogSettings;
+    const AnalogSettings edited = f.data.analogSettings;
     chosen = dir.filePath("missing.ini");
     child<QPushButton>(dialog, "loadfromfilepushButton")->click();
     QCOMPARE(result->text(), QString("Failed to load missing.ini"));
-    QVERIFY(sameBytes(analogSettings, edited));
+    QVERIFY(sameBytes(f.data.analogSettings, edited));
 
     QFile blocker(dir.filePath("not-a-folder"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));

@@ -20,14 +20,14 @@ struct CliRun
     QString err;
 };
 
-CliRun runInProcess(const QStringList &arguments)
+CliRun runInProcess(SimulatedDevice &sim, const QStringList &arguments)
 {
     CliRun run{-1, {}, {}};
     QTextStream out(&run.out), err(&run.err);
     const auto parsed = parseCliArguments(arguments);
     if (std::holds_alternative<QString>(parsed))
         return {CliUsageError, {}, std::get<QString>(parsed)};
-    run.exitCode = runCliCommand(std::get<CliRequest>(parsed), out, err);
+    run.exitCode = runCliCommand(sim.session, std::get<CliRequest>(parsed), out, err);
     out.flush();
     err.flush();
     return run;
@@ -87,7 +87,7 @@ void CliTest::statusAsText()
     sim.wheelBase.settings.activate(2);
     firmware.eventLogVerbosity = 1;
 
-    const CliRun run = runInProcess({"status"});
+    const CliRun run = runInProcess(sim, {"status"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.out,
@@ -103,7 +103,7 @@ void CliTest::statusAsText()
                      "last 30 s)\n"
                      "Bus error counter:   1\n"
                      "Event log verbosity: 1 (FFB effect creation, deletion and activation)\n"));
-    QVERIFY(!deviceHandleOpen()); // the CLI closes what it opened
+    QVERIFY(!sim.link.deviceHandleOpen()); // the CLI closes what it opened
 }
 
 void CliTest::statusAsJson()
@@ -112,7 +112,7 @@ void CliTest::statusAsJson()
     sim.wheelBase.firmware.estopPressed = true;
     sim.wheelBase.firmware.effectsInMemory = 0x1;
 
-    const CliRun run = runInProcess({"status", "--json"});
+    const CliRun run = runInProcess(sim, {"status", "--json"});
     QCOMPARE(run.exitCode, 0);
     QJsonParseError error;
     const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
@@ -165,13 +165,13 @@ void CliTest::noDevice()
 {
     SimulatedDevice sim;
     sim.wheelBase.unplug();
-    const CliRun run = runInProcess({"status"});
+    const CliRun run = runInProcess(sim, {"status"});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
     QCOMPARE(run.err, QString("quorvane-cli: no wheel base found (looked for USB id 1209:5171)\n"));
 
-    setDeviceIds(DeviceIds{0x1234, 0x00AB});
-    QCOMPARE(runInProcess({"status"}).err,
+    sim.link.setIds(DeviceIds{0x1234, 0x00AB});
+    QCOMPARE(runInProcess(sim, {"status"}).err,
              QString("quorvane-cli: no wheel base found (looked for USB id 1234:00ab)\n"));
 }
 
@@ -179,7 +179,7 @@ void CliTest::foundButNoPermission()
 {
     SimulatedDevice sim;
     sim.wheelBase.setAccessDenied(true);
-    const CliRun run = runInProcess({"status"});
+    const CliRun run = runInProcess(sim, {"status"});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
     // The commands install the copy of the rule shipped with the tool.
@@ -231,7 +231,7 @@ void CliTest::deviceLostDuringTheRequest()
         if (report.code() == Command::RequestStatus)
             sim.wheelBase.unplug();
     });
-    const CliRun run = runInProcess({"status", "--json"});
+    const CliRun run = runInProcess(sim, {"status", "--json"});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.startsWith("quorvane-cli: lost the wheel base (USB id 1209:5171)"),
@@ -243,14 +243,14 @@ void CliTest::profiles()
 {
     SimulatedDevice sim;
     sim.wheelBase.settings.setDefault(3);
-    CliRun run = runInProcess({"profiles"});
+    CliRun run = runInProcess(sim, {"profiles"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString("  0  Safe profile\n"
                               "  1  Road car                 active\n"
                               "  2  GT3\n"
                               "  3  Drift                    default\n"));
 
-    run = runInProcess({"profiles", "--json"});
+    run = runInProcess(sim, {"profiles", "--json"});
     const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
     QCOMPARE(json["profiles"].toArray().size(), 4);
     QCOMPARE(json["profiles"].toArray()[3].toObject()["default"].toBool(), true);
@@ -266,7 +266,7 @@ void CliTest::profileDetailAndSelect()
     gt3.kelva_peakingnotchfilter = (500u << 16) | (7u << 8) | 195u;
     sim.wheelBase.settings.writeProfile(2, gt3);
 
-    CliRun run = runInProcess({"profile", "2"});
+    CliRun run = runInProcess(sim, {"profile", "2"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith("Profile 2: GT3\n"));
     QVERIFY(run.out.contains("  Bumpstop range               15 ° (510 ° lock-to-lock)\n"));
@@ -274,12 +274,12 @@ void CliTest::profileDetailAndSelect()
     QVERIFY(run.out.contains("  Drive inertia                100.00 %\n"));
     QVERIFY(run.out.contains("  Damping effect               200 %\n"));
 
-    run = runInProcess({"profile", "4"});
+    run = runInProcess(sim, {"profile", "4"});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err,
              QString("quorvane-cli: there is no profile 4: the wheel base has 4 (0 to 3)\n"));
 
-    run = runInProcess({"select", "3"});
+    run = runInProcess(sim, {"select", "3"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString("Active profile: 3 (Drift)\n"));
     QCOMPARE(sim.wheelBase.settings.activeProfile, uint16_t(3));
@@ -290,7 +290,7 @@ void CliTest::hardwareNotConfigured()
     SimulatedDevice sim;
     sim.wheelBase.settings.working.hardware.indexingMode = 0;
     sim.wheelBase.settings.working.hardware.torqueConstant = 0;
-    const CliRun run = runInProcess({"hardware"});
+    const CliRun run = runInProcess(sim, {"hardware"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith("The motor is not set up yet (indexing mode 0)"));
     QVERIFY(run.out.contains("  Indexing mode                  Manual indexing\n"));
@@ -301,11 +301,11 @@ void CliTest::analogAndEventLog()
 {
     SimulatedDevice sim;
     sim.wheelBase.settings.working.analog.axes[6] = {13, 1, 7, 65000};
-    CliRun run = runInProcess({"analog"});
+    CliRun run = runInProcess(sim, {"analog"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains("  Hat       External Pot 3           yes            7    65000\n"));
 
-    run = runInProcess({"eventlog"});
+    run = runInProcess(sim, {"eventlog"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith("Quorvane Boot : 0\n"));
     QVERIFY(run.out.endsWith("Command: Event log download request : 0\n"));
@@ -322,7 +322,7 @@ void CliTest::analogExportAndImport()
     onDevice.axes[6] = {13, 1, 7, 65000};
     const AnalogSettings exported = onDevice;
 
-    CliRun run = runInProcess({"analog", "export", path});
+    CliRun run = runInProcess(sim, {"analog", "export", path});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, "Exported to " + path + "\n");
     AnalogSettings inFile;
@@ -330,7 +330,7 @@ void CliTest::analogExportAndImport()
     QVERIFY(std::memcmp(&inFile, &exported, sizeof inFile) == 0);
 
     onDevice = AnalogSettings();
-    run = runInProcess({"analog", "import", path, "--json"});
+    run = runInProcess(sim, {"analog", "import", path, "--json"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(std::memcmp(&onDevice, &exported, sizeof onDevice) == 0);
     const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
@@ -339,17 +339,17 @@ void CliTest::analogExportAndImport()
 
     // A file that is not one sends nothing; a place that cannot be written fails.
     sim.wheelBase.clearReceivedReports();
-    run = runInProcess({"analog", "import", dir.filePath("missing.ini")});
+    run = runInProcess(sim, {"analog", "import", dir.filePath("missing.ini")});
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.startsWith("quorvane-cli: could not load "));
     QVERIFY(sim.wheelBase.receivedWithCode(Command::SetAnalogSettings).empty());
-    run = runInProcess({"analog", "export", path + "/below-a-file.ini"});
+    run = runInProcess(sim, {"analog", "export", path + "/below-a-file.ini"});
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.startsWith("quorvane-cli: could not write "));
 
     // The device going away mid-import is not reported as done.
     sim.wheelBase.failWritesOfCode(Command::SetAnalogSettings);
-    run = runInProcess({"analog", "import", path});
+    run = runInProcess(sim, {"analog", "import", path});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
 }
@@ -357,13 +357,13 @@ void CliTest::analogExportAndImport()
 void CliTest::verbosity()
 {
     SimulatedDevice sim;
-    const CliRun run = runInProcess({"verbosity", "2"});
+    const CliRun run = runInProcess(sim, {"verbosity", "2"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(
         run.out,
         QString("Event log verbosity: 2 (FFB effect value data (warning: fills log very fast))\n"));
     QCOMPARE(sim.wheelBase.firmware.eventLogVerbosity, uint8_t(2));
-    QCOMPARE(runInProcess({"verbosity", "3"}).exitCode, 2);
+    QCOMPARE(runInProcess(sim, {"verbosity", "3"}).exitCode, 2);
 }
 
 // One that opens but does not answer: the finding says so, with its advice,
@@ -372,7 +372,7 @@ void CliTest::diagnoseSilentWheelBase()
 {
     SimulatedDevice sim;
     sim.wheelBase.setAnswering(false);
-    CliRun run = runInProcess({"diagnose"});
+    CliRun run = runInProcess(sim, {"diagnose"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.startsWith("1 problem\n\nProblem: The wheel base is connected but not "
                                 "answering\n"),
@@ -383,7 +383,7 @@ void CliTest::diagnoseSilentWheelBase()
 
     QTemporaryDir dir;
     const QString path = dir.filePath("report.json");
-    run = runInProcess({"report", path});
+    run = runInProcess(sim, {"report", path});
     QCOMPARE(run.exitCode, 0);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -399,7 +399,7 @@ void CliTest::diagnoseEstopAndEncoderFault()
     sim.wheelBase.pressEstop(true);
     sim.wheelBase.firmware.driveFaults = 0x10;
 
-    CliRun run = runInProcess({"diagnose", "--json"});
+    CliRun run = runInProcess(sim, {"diagnose", "--json"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
     QJsonParseError error;
@@ -417,7 +417,7 @@ void CliTest::diagnoseEstopAndEncoderFault()
     QCOMPARE(findings[1].toObject()["key"].toString(), QString("fault-encoder"));
     QVERIFY(findings[1].toObject()["explanation"].toString().contains("\"Encoder Fault!\""));
 
-    run = runInProcess({"diagnose"});
+    run = runInProcess(sim, {"diagnose"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.startsWith("2 problems\n\nProblem: The E-stop is pressed\n  The wheel base "
                                 "reports its E-stop as pressed"),
@@ -427,7 +427,8 @@ void CliTest::diagnoseEstopAndEncoderFault()
         QVERIFY2(line.size() <= 78, qPrintable(line));
 
     // The event log adds what the firmware recorded while the E-stop was pressed.
-    json = QJsonDocument::fromJson(runInProcess({"diagnose", "--eventlog", "--json"}).out.toUtf8())
+    json = QJsonDocument::fromJson(
+               runInProcess(sim, {"diagnose", "--eventlog", "--json"}).out.toUtf8())
                .object();
     QCOMPARE(json["eventLogIncluded"].toBool(), true);
     QCOMPARE(json["findings"].toArray().last().toObject()["key"].toString(),
@@ -437,11 +438,11 @@ void CliTest::diagnoseEstopAndEncoderFault()
     // Released and cleared, there is nothing to say.
     sim.wheelBase.pressEstop(false);
     sim.wheelBase.firmware.driveFaults = 0;
-    QCOMPARE(runInProcess({"diagnose"}).out, QString("Nothing wrong found.\n"));
+    QCOMPARE(runInProcess(sim, {"diagnose"}).out, QString("Nothing wrong found.\n"));
 
     // Where a command does what the advice asks of a window button, the text names it.
-    QCOMPARE(runInProcess({"default", "2"}).exitCode, 0); // not saved yet
-    run = runInProcess({"diagnose"});
+    QCOMPARE(runInProcess(sim, {"default", "2"}).exitCode, 0); // not saved yet
+    run = runInProcess(sim, {"diagnose"});
     QVERIFY2(run.out.endsWith("saved ones.\n  From the command line: quorvane-cli save\n"),
              qPrintable(run.out));
 }
@@ -453,7 +454,7 @@ void CliTest::supportReport()
     QTemporaryDir dir;
     const QString path = dir.filePath("report.json");
 
-    CliRun run = runInProcess({"report", path});
+    CliRun run = runInProcess(sim, {"report", path});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString("Support report written to %1 (1 problem, 1 note)\n").arg(path));
     QFile file(path);
@@ -467,7 +468,7 @@ void CliTest::supportReport()
     QCOMPARE(report["findings"].toArray().size(), 2);
     QVERIFY2(report["created"].toString().endsWith('Z'), qPrintable(report["created"].toString()));
 
-    run = runInProcess({"report", path, "--json"});
+    run = runInProcess(sim, {"report", path, "--json"});
     QCOMPARE(run.exitCode, 0);
     QJsonParseError error;
     const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
@@ -481,7 +482,7 @@ void CliTest::supportReport()
          {std::pair{missing + "/report.json", "there is no folder " + missing},
           std::pair{dir.path(), QString("it is a folder")}}) {
         sim.wheelBase.clearReceivedReports();
-        run = runInProcess({"report", target});
+        run = runInProcess(sim, {"report", target});
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err, QString("quorvane-cli: Could not write %1: %2\n").arg(target, reason));
         QVERIFY(sim.wheelBase.receivedReports().empty());
@@ -494,7 +495,7 @@ void CliTest::supportReport()
         if (report.code() == Command::RequestEventLogPage && pages++ == 50)
             sim.wheelBase.unplug();
     });
-    run = runInProcess({"report", path});
+    run = runInProcess(sim, {"report", path});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
     QVERIFY(run.err.startsWith("quorvane-cli: lost the wheel base"));
@@ -530,7 +531,7 @@ void CliTest::noPartialListingWhenTheDeviceGoesAway()
         if (report.code() == code && seen++ == after)
             sim.wheelBase.unplug();
     });
-    const CliRun run = runInProcess(arguments);
+    const CliRun run = runInProcess(sim, arguments);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
     QCOMPARE(run.err.count('\n'), 1);
@@ -556,7 +557,7 @@ void CliTest::usageErrors()
 {
     QFETCH(QStringList, arguments);
     SimulatedDevice sim;
-    QCOMPARE(runInProcess(arguments).exitCode, 2);
+    QCOMPARE(runInProcess(sim, arguments).exitCode, 2);
     QVERIFY(sim.wheelBase.receivedReports().empty());
 }
 

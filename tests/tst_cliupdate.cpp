@@ -16,14 +16,14 @@ struct CliRun
 };
 
 // As quorvane-cli runs a command, on the installed (virtual) device.
-CliRun run(const QStringList &arguments)
+CliRun run(SimulatedDevice &sim, const QStringList &arguments)
 {
     CliRun result;
     const auto parsed = parseCliArguments(arguments);
     if (const QString *usage = std::get_if<QString>(&parsed))
         return {CliUsageError, {}, *usage};
     QTextStream out(&result.out), err(&result.err);
-    result.exitCode = runCliCommand(std::get<CliRequest>(parsed), out, err);
+    result.exitCode = runCliCommand(sim.session, std::get<CliRequest>(parsed), out, err);
     out.flush();
     err.flush();
     return result;
@@ -63,7 +63,7 @@ void CliUpdateTest::updatesAndReportsTheNewVersion()
     const QByteArray image = VirtualWheelBase::firmwareImage({0, 9, 3});
     const QString path = writeImage(dir, image);
 
-    const CliRun result = run({"update", path});
+    const CliRun result = run(sim, {"update", path});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(sim.wheelBase.receivedImage(), image);
     const QStringList backups = QDir(backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -94,7 +94,7 @@ void CliUpdateTest::wrongChecksumFails()
     QTemporaryDir dir;
     sim.wheelBase.setBootloaderFault(VirtualWheelBase::BootloaderFault::WrongChecksum);
 
-    const CliRun result = run({"update", writeImage(dir, QByteArray(1000, 'x'))});
+    const CliRun result = run(sim, {"update", writeImage(dir, QByteArray(1000, 'x'))});
     QCOMPARE(result.exitCode, 1);
     QVERIFY(result.err.endsWith("quorvane-cli: Quorvane returned wrong checksum from received "
                                 "data, causing the firmware update to fail.\n"));
@@ -108,15 +108,15 @@ void CliUpdateTest::updatesADeviceLeftInItsBootloader()
 {
     SimulatedDevice sim;
     QTemporaryDir dir;
-    QVERIFY(sim.openAndClear() && sendCommand(Command::StartBootloader));
+    QVERIFY(sim.openAndClear() && sendCommand(sim.link, Command::StartBootloader));
     sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
-    closeDevice();
-    QVERIFY(sim.wheelBase.inBootloader() && !openDevice());
+    sim.link.closeDevice();
+    QVERIFY(sim.wheelBase.inBootloader() && !sim.link.openDevice());
     sim.wheelBase.clearReceivedReports();
     const QByteArray image = VirtualWheelBase::firmwareImage({0, 9, 3});
     const QString path = writeImage(dir, image);
 
-    const CliRun result = run({"update", path});
+    const CliRun result = run(sim, {"update", path});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(sim.wheelBase.receivedImage(), image);
     QVERIFY(!QDir(backupsRoot()).exists());
@@ -132,7 +132,7 @@ void CliUpdateTest::updatesADeviceLeftInItsBootloader()
 
     // Neither mode answers: the usual message.
     sim.wheelBase.unplug();
-    const CliRun missing = run({"update", path});
+    const CliRun missing = run(sim, {"update", path});
     QCOMPARE(missing.exitCode, 1);
     QVERIFY2(missing.err.startsWith("quorvane-cli: no wheel base found"), qPrintable(missing.err));
 }
@@ -154,7 +154,7 @@ void CliUpdateTest::unusableImageIsAUsageError()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     SimulatedDevice sim;
-    const CliRun result = run(arguments);
+    const CliRun result = run(sim, arguments);
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.err, message);
     QCOMPARE(result.out, QString());
@@ -168,7 +168,7 @@ void CliUpdateTest::failedBackupStopsTheUpdate()
     SimulatedDevice sim;
     QTemporaryDir dir;
     sim.wheelBase.failWritesOfCode(Command::RequestAnalogSettings);
-    const CliRun result = run({"update", writeImage(dir, QByteArray(100, 'x'))});
+    const CliRun result = run(sim, {"update", writeImage(dir, QByteArray(100, 'x'))});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.err, QString("quorvane-cli: the update was not started: reading the analog "
                                  "settings failed\n"));
@@ -181,7 +181,7 @@ void CliUpdateTest::backupAlone()
     SimulatedDevice sim;
     QTemporaryDir dir;
     const QString folder = dir.filePath("set");
-    const CliRun result = run({"backup", folder});
+    const CliRun result = run(sim, {"backup", folder});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QString("Backed up 3 profiles, the analog and the hardware settings in "
                                  "%1.\n")
@@ -190,7 +190,7 @@ void CliUpdateTest::backupAlone()
     QString why;
     QVERIFY2(readBackupSet(folder, backup, why), qPrintable(why));
     QCOMPARE(int(backup.profiles.size()), 4); // the safe profile 0 too
-    QCOMPARE(run({"backup"}).exitCode, 2);
+    QCOMPARE(run(sim, {"backup"}).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(CliUpdateTest)

@@ -1,7 +1,7 @@
 #include "commands.h"
+#include "motorsetup.h"
 #include "simfixture.h"
 
-#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -17,7 +17,7 @@ QByteArray driveConfigBlock()
 struct CommandCase
 {
     const char *name;
-    std::function<bool()> send;
+    std::function<bool(DeviceLink &)> send;
     uint8_t code;
     QByteArray payload; // bytes from 2 on; the rest of the report must be zero
 };
@@ -28,43 +28,69 @@ const std::vector<CommandCase> &commandCases()
     static const std::vector<CommandCase> cases = {
         {"save to flash", saveSettingsToFlash, 4, {}},
         {"reload from flash", reloadSettingsFromFlash, 5, {}},
-        {"release drive bus", [] { return sendCommand(Command::ReleaseDriveBus); }, 9, {}},
-        {"regain drive bus", [] { return sendCommand(Command::RegainDriveBus); }, 10, {}},
-        {"raw analog mode", [] { return sendCommand(Command::SetRawAnalogMode); }, 19, {}},
+        {"release drive bus",
+         [](DeviceLink &link) { return sendCommand(link, Command::ReleaseDriveBus); },
+         9,
+         {}},
+        {"regain drive bus",
+         [](DeviceLink &link) { return sendCommand(link, Command::RegainDriveBus); },
+         10,
+         {}},
+        {"raw analog mode",
+         [](DeviceLink &link) { return sendCommand(link, Command::SetRawAnalogMode); },
+         19,
+         {}},
         {"calibrated analog mode", setCalibratedAnalogMode, 20, {}},
         {"unset temporary centering",
-         [] { return sendCommand(Command::UnsetTemporaryCentering); },
+         [](DeviceLink &link) { return sendCommand(link, Command::UnsetTemporaryCentering); },
          21,
          {}},
         {"drive config data, full block",
-         [] {
+         [](DeviceLink &link) {
              return transferDriveConfigData(
-                 true, reinterpret_cast<const uint8_t *>(block.constData()), 56);
+                 link, true, reinterpret_cast<const uint8_t *>(block.constData()), 56);
          },
          25, QByteArray("\x01\x38") + block},
-        {"drive config data, len 0", [] { return transferDriveConfigData(false, nullptr, 0); }, 25,
+        {"drive config data, len 0",
+         [](DeviceLink &link) { return transferDriveConfigData(link, false, nullptr, 0); }, 25,
          QByteArray("\x00\x00", 2)},
-        {"drive config command", [] { return driveConfigCommand(0xBEEF); }, 26, "\xEF\xBE"},
+        {"drive config command", [](DeviceLink &link) { return driveConfigCommand(link, 0xBEEF); },
+         26, "\xEF\xBE"},
         {"set settings not changed",
-         [] { return sendCommand(Command::SetSettingsNotChanged); },
+         [](DeviceLink &link) { return sendCommand(link, Command::SetSettingsNotChanged); },
          27,
          {}},
-        {"motor wizard 28", [] { return sendCommand(Command::MotorWizardStep28); }, 28, {}},
-        {"motor wizard abort", [] { return sendCommand(Command::MotorWizardAbort); }, 29, {}},
-        {"motor wizard 30", [] { return sendCommand(Command::MotorWizardStep30); }, 30, {}},
-        {"motor wizard 31", [] { return sendCommand(Command::MotorWizardStep31); }, 31, {}},
-        {"set wheel centre here", [] { return sendCommand(Command::SetWheelCenterHere); }, 32, {}},
-        {"motor wizard 34", [] { return sendCommand(Command::MotorWizardStep34); }, 34, {}},
-        {"motor wizard 36", [] { return sendCommand(Command::MotorWizardStep36); }, 36, {}},
-        {"motor wizard 37", [] { return sendCommand(Command::MotorWizardStep37); }, 37, {}},
-        {"activate profile", [] { return activateProfile(0x0102); }, 38, "\x02\x01"},
-        {"set profile count", [] { return setProfileCount(3); }, 39, QByteArray("\x03\x00", 2)},
-        {"set default profile", [] { return setDefaultProfile(2); }, 40, QByteArray("\x02\x00", 2)},
-        {"reset FFB", [] { return sendCommand(Command::ResetFfbState); }, 41, {}},
-        {"resume event logging", [] { return sendCommand(Command::ResumeEventLogging); }, 82, {}},
-        {"event log verbosity", [] { return setEventLogVerbosity(2); }, 83,
+        {"initialize drive", initializeDrive, 28, {}},
+        {"abort motor wizard", abortMotorWizard, 29, {}},
+        {"restart drive", restartDrive, 30, {}},
+        {"unset initial config done", unsetInitialConfigDone, 31, {}},
+        {"set wheel centre here",
+         [](DeviceLink &link) { return sendCommand(link, Command::SetWheelCenterHere); },
+         32,
+         {}},
+        {"set initial config done", setInitialConfigDone, 34, {}},
+        {"set temporary centering mode", setTemporaryCenteringMode, 36, {}},
+        {"read drive config to current profile", readDriveConfigToCurrentProfile, 37, {}},
+        {"activate profile", [](DeviceLink &link) { return activateProfile(link, 0x0102); }, 38,
+         "\x02\x01"},
+        {"set profile count", [](DeviceLink &link) { return setProfileCount(link, 3); }, 39,
+         QByteArray("\x03\x00", 2)},
+        {"set default profile", [](DeviceLink &link) { return setDefaultProfile(link, 2); }, 40,
          QByteArray("\x02\x00", 2)},
-        {"start boot loader", [] { return sendCommand(Command::StartBootloader); }, 99, {}},
+        {"reset FFB",
+         [](DeviceLink &link) { return sendCommand(link, Command::ResetFfbState); },
+         41,
+         {}},
+        {"resume event logging",
+         [](DeviceLink &link) { return sendCommand(link, Command::ResumeEventLogging); },
+         82,
+         {}},
+        {"event log verbosity", [](DeviceLink &link) { return setEventLogVerbosity(link, 2); }, 83,
+         QByteArray("\x02\x00", 2)},
+        {"start boot loader",
+         [](DeviceLink &link) { return sendCommand(link, Command::StartBootloader); },
+         99,
+         {}},
     };
     return cases;
 }
@@ -101,8 +127,8 @@ void CommandsTest::framing()
 
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
-    QVERIFY(command.send());
-    QVERIFY(connected);
+    QVERIFY(command.send(sim.link));
+    QVERIFY(sim.link.connected);
 
     OutputReport expected = {};
     expected[0] = 0x6B;
@@ -120,8 +146,8 @@ void CommandsTest::nothingIsSentWhileDisconnected()
     QFETCH(int, index);
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
-    connected = false;
-    QVERIFY(!commandCases()[size_t(index)].send());
+    sim.link.connected = false;
+    QVERIFY(!commandCases()[size_t(index)].send(sim.link));
     QVERIFY(sim.wheelBase.receivedReports().empty());
 }
 
@@ -136,14 +162,15 @@ void CommandsTest::saveAndReloadHoldOffPollingEvenWhenDisconnected()
 {
     QFETCH(bool, save);
     SimulatedDevice sim;
-    QTimer timer;
-    flashDelayTimer = &timer;
-    QVERIFY(!connected);
+    QSignalSpy pauses(&sim.link, &DeviceLink::flashBusyChanged);
+    QVERIFY(!sim.link.connected);
 
-    QVERIFY(!(save ? saveSettingsToFlash() : reloadSettingsFromFlash()));
-    QVERIFY(flashBusy);
-    QVERIFY(timer.isActive());
-    QCOMPARE(timer.interval(), 3000);
+    QVERIFY(!(save ? saveSettingsToFlash(sim.link) : reloadSettingsFromFlash(sim.link)));
+    QVERIFY(sim.link.flashBusy());
+    // Every save or reload starts the pause over, also while one runs.
+    QVERIFY(!(save ? saveSettingsToFlash(sim.link) : reloadSettingsFromFlash(sim.link)));
+    QCOMPARE(pauses.count(), 2);
+    QCOMPARE(pauses.at(1).at(0).toBool(), true);
     QVERIFY(sim.wheelBase.receivedReports().empty());
 }
 
@@ -154,13 +181,13 @@ void CommandsTest::failingCalibratedModeWriteDropsTheConnection()
     sim.wheelBase.failWritesOfCode(20);
 
     LogCapture log;
-    QVERIFY(!setCalibratedAnalogMode());
+    QVERIFY(!setCalibratedAnalogMode(sim.link));
     QCOMPARE(log.count("calibrated analog mode set failed."), 1);
-    QVERIFY(!connected);
-    QVERIFY(!deviceHandleOpen());
+    QVERIFY(!sim.link.connected);
+    QVERIFY(!sim.link.deviceHandleOpen());
     QCOMPARE(sim.port.calls(), QStringList({"close"})); // dropped, no hid_exit
 
-    QVERIFY(!setCalibratedAnalogMode()); // later calls send nothing
+    QVERIFY(!setCalibratedAnalogMode(sim.link)); // later calls send nothing
     QVERIFY(sim.wheelBase.receivedReports().empty());
 }
 
@@ -169,10 +196,10 @@ void CommandsTest::oversizedDataBlockIsRefused()
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
     const QByteArray block(57, 'x');
-    QVERIFY(
-        !transferDriveConfigData(true, reinterpret_cast<const uint8_t *>(block.constData()), 57));
+    QVERIFY(!transferDriveConfigData(sim.link, true,
+                                     reinterpret_cast<const uint8_t *>(block.constData()), 57));
     QVERIFY(sim.wheelBase.receivedReports().empty());
-    QVERIFY(connected);
+    QVERIFY(sim.link.connected);
 }
 
 QTEST_GUILESS_MAIN(CommandsTest)

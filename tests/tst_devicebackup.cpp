@@ -67,7 +67,7 @@ void DeviceBackupTest::setReadsBackAsTaken()
 
     DeviceBackup backup;
     QString why;
-    QVERIFY2(readDeviceBackup(backup, why), qPrintable(why));
+    QVERIFY2(readDeviceBackup(sim.link, sim.data, backup, why), qPrintable(why));
     QTemporaryDir dir;
     const QString folder =
         dir.filePath(backupFolderName(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), backup.fwMajor,
@@ -105,7 +105,9 @@ void DeviceBackupTest::setReadsBackAsTaken()
     // A profile deleted and the same folder used again: the set is the new one
     // alone, with no record left over from the first.
     sim.wheelBase.settings.setProfileCount(3);
-    QVERIFY2(readDeviceBackup(backup, why) && writeBackupSet(backup, folder, why), qPrintable(why));
+    QVERIFY2(readDeviceBackup(sim.link, sim.data, backup, why) &&
+                 writeBackupSet(backup, folder, why),
+             qPrintable(why));
     QSettings manifest(folder + "/backup.ini", QSettings::IniFormat);
     manifest.beginGroup("Profile_Records");
     QCOMPARE(manifest.childKeys(), (QStringList{"0", "1", "2"}));
@@ -124,10 +126,10 @@ void DeviceBackupTest::failedReadIsReported()
     });
     DeviceBackup backup;
     QString why;
-    QVERIFY(!readDeviceBackup(backup, why));
+    QVERIFY(!readDeviceBackup(sim.link, sim.data, backup, why));
     QCOMPARE(why, QString("reading profile 2 of 4 failed"));
     QVERIFY(backup.profiles.empty());
-    QVERIFY(!connected);
+    QVERIFY(!sim.link.connected);
 }
 
 void DeviceBackupTest::progressNamesEachProfileBeforeItIsRead_data()
@@ -158,11 +160,12 @@ void DeviceBackupTest::progressNamesEachProfileBeforeItIsRead()
     bool eachBeforeItsRead = true;
     DeviceBackup backup;
     QString why;
-    const bool read = readDeviceBackup(backup, why, [&](const BackupProgress &progress) {
-        eachBeforeItsRead = eachBeforeItsRead && progress.profileCount == profiles &&
-                            requested == progress.profile - 1;
-        reported << progress.profile;
-    });
+    const bool read =
+        readDeviceBackup(sim.link, sim.data, backup, why, [&](const BackupProgress &progress) {
+            eachBeforeItsRead = eachBeforeItsRead && progress.profileCount == profiles &&
+                                requested == progress.profile - 1;
+            reported << progress.profile;
+        });
     QCOMPARE(read, unpluggedAt == 0);
     QList<int> expected;
     for (int profile = 1; profile <= (unpluggedAt ? unpluggedAt : profiles); ++profile)
@@ -217,7 +220,7 @@ void DeviceBackupTest::restoreSendsProfilesAndAnalogOnly()
     QVERIFY(sim.openAndClear());
     DeviceBackup backup;
     QString why;
-    QVERIFY(readDeviceBackup(backup, why));
+    QVERIFY(readDeviceBackup(sim.link, sim.data, backup, why));
     const SettingsImage before = sim.wheelBase.settings.working;
 
     // The update left the safe profile alone, the factory analog settings
@@ -226,9 +229,9 @@ void DeviceBackupTest::restoreSendsProfilesAndAnalogOnly()
     store.setProfileCount(1);
     store.working.analog = AnalogSettings();
     store.working.hardware.encoderCpr = 4096;
-    reloadAllRequested = false;
+    sim.link.reloadAllRequested = false;
 
-    QVERIFY2(restoreProfilesAndAnalog(backup, why), qPrintable(why));
+    QVERIFY2(restoreProfilesAndAnalog(sim.link, sim.data, backup, why), qPrintable(why));
     QCOMPARE(store.working.profileCount, before.profileCount);
     for (int i = 0; i < before.profileCount; ++i)
         QVERIFY(sameBytes(store.working.profiles[size_t(i)], before.profiles[size_t(i)]));
@@ -236,7 +239,7 @@ void DeviceBackupTest::restoreSendsProfilesAndAnalogOnly()
     QCOMPARE(store.activeProfile, uint16_t(3));
     QVERIFY(sameBytes(store.working.analog, before.analog));
     QCOMPARE(store.working.hardware.encoderCpr, 4096u);
-    QVERIFY(reloadAllRequested);
+    QVERIFY(sim.link.reloadAllRequested);
 }
 
 QTEST_GUILESS_MAIN(DeviceBackupTest)

@@ -7,7 +7,6 @@
 #include "simfixture.h"
 #include "statustexts.h"
 #include "supportreport.h"
-#include "toolversion.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -504,7 +503,6 @@ void DiagnosisTest::findingsWorstFirst()
 void DiagnosisTest::supportReportFromVirtualWheelBase()
 {
     SimulatedDevice sim;
-    setToolVersion();
     VirtualWheelBase &wheelBase = sim.wheelBase;
     wheelBase.pressEstop(true);
     wheelBase.firmware.driveFaults = 0x10;
@@ -518,8 +516,8 @@ void DiagnosisTest::supportReportFromVirtualWheelBase()
     QVERIFY(sim.openAndClear());
 
     DiagnosisSnapshot snapshot;
-    QVERIFY(readDeviceSnapshot({0, 9, 2}, snapshot));
-    QVERIFY(downloadEventLogInto(snapshot));
+    QVERIFY(readDeviceSnapshot(sim.link, sim.data, {0, 9, 2}, snapshot));
+    QVERIFY(downloadEventLogInto(sim.link, snapshot));
     const QVector<Finding> findings = diagnose(snapshot);
     // Two hours east of UTC: the report says the moment in UTC.
     const QDateTime created(QDate(2024, 5, 18), QTime(16, 30, 5), Qt::OffsetFromUTC, 2 * 3600);
@@ -692,12 +690,12 @@ void DiagnosisTest::sessionCarriesTheDemosDriveState()
     resumeSession(sim.wheelBase, path);
     QVERIFY(sim.openAndClear());
     DiagnosisSnapshot snapshot;
-    QVERIFY(readDeviceSnapshot({0, 9, 2}, snapshot));
+    QVERIFY(readDeviceSnapshot(sim.link, sim.data, {0, 9, 2}, snapshot));
     QCOMPARE(keys(diagnose(snapshot)), QStringList({"estop-pressed", "fault-encoder"}));
     QCOMPARE(int(snapshot.status.activeProfile), 2);
     sim.wheelBase.pressEstop(false);
     sim.wheelBase.firmware.driveFaults = 0;
-    QVERIFY(readDeviceSnapshot({0, 9, 2}, snapshot));
+    QVERIFY(readDeviceSnapshot(sim.link, sim.data, {0, 9, 2}, snapshot));
     QCOMPARE(keys(diagnose(snapshot)), QStringList({"mode-4"}));
 
     // A file of an earlier version still brings the settings back.

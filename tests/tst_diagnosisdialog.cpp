@@ -148,9 +148,9 @@ void DiagnosisDialogTest::explainsTheEstopAndADriveFault()
     // Not while the wheel base writes its flash: then the last status it sent.
     f.sim.wheelBase.pressEstop(true);
     f.sim.wheelBase.clearReceivedReports();
-    flashBusy = true;
+    f.link.setFlashBusy(true);
     checkAgain->click();
-    flashBusy = false;
+    f.link.setFlashBusy(false);
     QVERIFY(f.sim.wheelBase.receivedReports().empty());
     QCOMPARE(keys(dialog), QStringList());
 }
@@ -219,17 +219,17 @@ void DiagnosisDialogTest::eventLogDownloadThatFails()
     auto *download = dialog->findChild<QPushButton *>("downloadEventLogButton");
 
     // Not while the device saves its settings, nor while it updates its drive.
-    flashBusy = true;
+    f.link.setFlashBusy(true);
     f.sim.wheelBase.clearReceivedReports();
     download->click();
-    flashBusy = false;
+    f.link.setFlashBusy(false);
     QVERIFY(f.sim.wheelBase.receivedReports().empty());
     QCOMPARE(labelText(dialog, "eventLogStatusLabel"),
              QString("The event log cannot be read now: the wheel base is busy with its flash "
                      "memory. Try again in a moment."));
-    deviceStatus.operatingMode = kDriveFirmwareUpdateMode;
+    f.link.deviceStatus.operatingMode = kDriveFirmwareUpdateMode;
     download->click();
-    deviceStatus.operatingMode = kOperationalMode;
+    f.link.deviceStatus.operatingMode = kOperationalMode;
     QVERIFY(f.sim.wheelBase.receivedReports().empty());
     QCOMPARE(labelText(dialog, "eventLogStatusLabel"),
              QString("The event log cannot be read now: the wheel base is updating its drive's "
@@ -303,10 +303,10 @@ void DiagnosisDialogTest::savesTheReportWithoutAnEventLogItCannotRead()
         QString("Saved to %1 without the event log (%2). Send this file to support.");
 
     // Busy with its flash: not asked at all.
-    flashBusy = true;
+    f.link.setFlashBusy(true);
     f.sim.wheelBase.clearReceivedReports();
     QVERIFY(dialog->saveReportTo(path));
-    flashBusy = false;
+    f.link.setFlashBusy(false);
     QVERIFY(f.sim.wheelBase.receivedReports().empty());
     QCOMPARE(labelText(dialog, "reportStatusLabel"),
              saved.arg(path, "the wheel base is busy with its flash memory"));

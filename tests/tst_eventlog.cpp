@@ -76,7 +76,7 @@ void EventLogTest::downloadReadsEveryPage()
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
     EventRing ring;
-    QVERIFY(downloadEventLog(ring));
+    QVERIFY(downloadEventLog(sim.link, ring));
 
     const auto requests = sim.wheelBase.receivedWithCode(Command::RequestEventLogPage);
     QCOMPARE(requests.size(), size_t(112));
@@ -99,8 +99,8 @@ void EventLogTest::failedPageEndsTheDownload()
     QVERIFY(sim.openAndClear());
     sim.wheelBase.corruptReplyCode(50);
     EventRing ring;
-    QVERIFY(!downloadEventLog(ring));
-    QVERIFY(!connected);
+    QVERIFY(!downloadEventLog(sim.link, ring));
+    QVERIFY(!sim.link.connected);
     QCOMPARE(sim.wheelBase.receivedWithCode(Command::RequestEventLogPage).size(), size_t(51));
 }
 
@@ -110,8 +110,8 @@ void EventLogTest::headIndexOutsideTheRingFailsWithoutHanging()
     sim.wheelBase.forceEventHeadIndex(1000);
     QVERIFY(sim.openAndClear());
     EventRing ring;
-    QVERIFY(!downloadEventLog(ring));
-    QVERIFY(!connected);
+    QVERIFY(!downloadEventLog(sim.link, ring));
+    QVERIFY(!sim.link.connected);
     QCOMPARE(sim.wheelBase.receivedWithCode(Command::RequestEventLogPage).size(), size_t(1));
 
     // The decoder alone is just as safe with such a ring.
@@ -125,14 +125,14 @@ void EventLogTest::deviceLogsCommandsAtItsVerbosity()
 {
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
-    QVERIFY(activateProfile(2));
+    QVERIFY(activateProfile(sim.link, 2));
     sim.wheelBase.setEffects(0x1, 0x1); // verbosity 0: effect creation is not logged
-    QVERIFY(setEventLogVerbosity(1));
+    QVERIFY(setEventLogVerbosity(sim.link, 1));
     sim.wheelBase.setEffects(0x801, 0x800);
 
     EventRing ring;
-    QVERIFY(downloadEventLog(ring));
-    QVERIFY(sendCommand(Command::ResumeEventLogging));
+    QVERIFY(downloadEventLog(sim.link, ring));
+    QVERIFY(sendCommand(sim.link, Command::ResumeEventLogging));
     const QStringList lines = decodeEventLog(ring);
     const int activated = int(lines.indexOf("Command: Activate profile number : 2"));
     QVERIFY(activated > 0);

@@ -42,7 +42,7 @@ uint32_t u32At(const OutputReport &bytes, size_t at)
 void openBootloader(SimulatedDevice &sim)
 {
     QVERIFY(sim.openAndClear());
-    QVERIFY(enterUpdateMode());
+    QVERIFY(enterUpdateMode(sim.link));
     QVERIFY(sim.wheelBase.inBootloader());
     sim.wheelBase.clearReceivedReports();
 }
@@ -202,20 +202,21 @@ void FirmwareUploadTest::wholeUpload()
     QList<int> permille;
     QList<qint64> eraseReportTimes;
     const qint64 start = sim.clock.nowMs();
-    const UploadOutcome outcome = uploadFirmware(image, [&](const UploadProgress &progress) {
-        if (statusLines.isEmpty() || statusLines.last() != progress.status) {
-            statusLines << progress.status;
-            statusTimes.push_back(sim.clock.nowMs() - start);
-        }
-        if (progress.stage == UploadProgress::Uploading) {
-            countsInOrder = countsInOrder && progress.bytesSent > lastCount &&
-                            progress.totalBytes == image.size();
-            lastCount = progress.bytesSent;
-        }
-        if (progress.stage == UploadProgress::Erasing)
-            eraseReportTimes << sim.clock.nowMs() - start;
-        permille << uploadPermille(progress);
-    });
+    const UploadOutcome outcome =
+        uploadFirmware(sim.link, image, [&](const UploadProgress &progress) {
+            if (statusLines.isEmpty() || statusLines.last() != progress.status) {
+                statusLines << progress.status;
+                statusTimes.push_back(sim.clock.nowMs() - start);
+            }
+            if (progress.stage == UploadProgress::Uploading) {
+                countsInOrder = countsInOrder && progress.bytesSent > lastCount &&
+                                progress.totalBytes == image.size();
+                lastCount = progress.bytesSent;
+            }
+            if (progress.stage == UploadProgress::Erasing)
+                eraseReportTimes << sim.clock.nowMs() - start;
+            permille << uploadPermille(progress);
+        });
     QCOMPARE(outcome, UploadOutcome::Done);
     QCOMPARE(sim.wheelBase.receivedImage(), image);
     QVERIFY(countsInOrder);
@@ -263,13 +264,13 @@ void FirmwareUploadTest::wholeUpload()
     QCOMPARE(polls[0].timeMs - verify[0].timeMs, qint64(6000));
 
     // Started, the device comes back in operating mode with the image's version.
-    startNewFirmware();
-    QVERIFY(!deviceHandleOpen());
+    startNewFirmware(sim.link);
+    QVERIFY(!sim.link.deviceHandleOpen());
     QVERIFY(sim.port.calls().endsWith("exit"));
     sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
-    QVERIFY(openDevice());
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.fwBuild, uint8_t(3));
+    QVERIFY(sim.link.openDevice());
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(sim.link.deviceStatus.fwBuild, uint8_t(3));
 }
 
 void FirmwareUploadTest::progressBarShares_data()
@@ -361,9 +362,10 @@ void FirmwareUploadTest::failures()
     sim.wheelBase.failWritesOfCode(failingCode);
 
     int fullest = -1;
-    const UploadOutcome result = uploadFirmware(bytePattern(4096), [&](const UploadProgress &p) {
-        fullest = qMax(fullest, uploadPermille(p));
-    });
+    const UploadOutcome result =
+        uploadFirmware(sim.link, bytePattern(4096), [&](const UploadProgress &p) {
+            fullest = qMax(fullest, uploadPermille(p));
+        });
     QCOMPARE(result, outcome);
     QVERIFY2(fullest >= 0 && fullest < 1000, qPrintable(QString::number(fullest)));
     QCOMPARE(uploadOutcomeText(result), text);
@@ -379,7 +381,7 @@ void FirmwareUploadTest::failures()
     }
     if (fault == Fault::ChunkWriteFails || fault == Fault::UnplugDuringUpload)
         QCOMPARE(sent.back().code(), uint8_t(BootloaderCommand::DataChunk));
-    startNewFirmware();
+    startNewFirmware(sim.link);
     sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
     QVERIFY(sim.wheelBase.inBootloader());
 }
@@ -388,7 +390,7 @@ void FirmwareUploadTest::emptyImageSendsNothing()
 {
     SimulatedDevice sim;
     openBootloader(sim);
-    QCOMPARE(uploadFirmware(QByteArray(), {}), UploadOutcome::ImageUnusable);
+    QCOMPARE(uploadFirmware(sim.link, QByteArray(), {}), UploadOutcome::ImageUnusable);
     QCOMPARE(uploadOutcomeText(UploadOutcome::ImageUnusable),
              QString("Unable to open Quorvane flash file."));
     QVERIFY(sim.wheelBase.receivedReports().empty());
@@ -403,25 +405,27 @@ void FirmwareUploadTest::bootloaderModel()
 
     // Chunks before the erase has finished are lost, as on the device.
     openBootloader(sim);
-    QVERIFY(bootloaderUnlockAndErase());
+    QVERIFY(bootloaderUnlockAndErase(sim.link));
     const QByteArray early("early");
-    QVERIFY(bootloaderSendChunk(true, reinterpret_cast<const uint8_t *>(early.constData()), 5));
+    QVERIFY(bootloaderSendChunk(sim.link, true,
+                                reinterpret_cast<const uint8_t *>(early.constData()), 5));
     QVERIFY(device.receivedImage().isEmpty());
 
     // An image not made for it is taken without changing the version; a first
     // chunk starts the image over.
     sim.clock.advance(VirtualWheelBase::kEraseMs);
-    QVERIFY(bootloaderSendChunk(true, reinterpret_cast<const uint8_t *>(early.constData()), 5));
+    QVERIFY(bootloaderSendChunk(sim.link, true,
+                                reinterpret_cast<const uint8_t *>(early.constData()), 5));
     const QByteArray other = bytePattern(60);
-    QCOMPARE(sendImageChunks(other, {}), UploadOutcome::Done);
+    QCOMPARE(sendImageChunks(sim.link, other, {}), UploadOutcome::Done);
     QCOMPARE(device.receivedImage(), other);
-    QVERIFY(bootloaderVerify(imageChecksum(other), uint32_t(other.size())));
-    QVERIFY(askQuorvaneBootloaderStatusNew());
-    QCOMPARE(bootloaderStatus.uploadCheckValue, 0u); // still checking
+    QVERIFY(bootloaderVerify(sim.link, imageChecksum(other), uint32_t(other.size())));
+    QVERIFY(askQuorvaneBootloaderStatusNew(sim.link));
+    QCOMPARE(sim.link.bootloaderStatus.uploadCheckValue, 0u); // still checking
     sim.clock.advance(VirtualWheelBase::kChecksumReadyMs);
-    QVERIFY(askQuorvaneBootloaderStatusNew());
-    QCOMPARE(bootloaderStatus.uploadCheckValue, imageChecksum(other));
-    startNewFirmware();
+    QVERIFY(askQuorvaneBootloaderStatusNew(sim.link));
+    QCOMPARE(sim.link.bootloaderStatus.uploadCheckValue, imageChecksum(other));
+    startNewFirmware(sim.link);
     sim.clock.advance(device.reenumerateDelayMs);
     QVERIFY(!device.inBootloader());
     QVERIFY(device.firmwareVersion() == (Version{0, 9, 2}));
@@ -429,19 +433,19 @@ void FirmwareUploadTest::bootloaderModel()
     // Boot loader that shows up only after 40 s, or never.
     device.setBootloaderFault(Fault::AppearsLate);
     QVERIFY(sim.openAndClear());
-    QVERIFY(!enterUpdateMode());
+    QVERIFY(!enterUpdateMode(sim.link));
     sim.clock.advance(VirtualWheelBase::kLateBootloaderMs - kBootloaderSettleMs - 1);
-    QVERIFY(!openDeviceUpdateMode());
+    QVERIFY(!sim.link.openDeviceUpdateMode());
     sim.clock.advance(1);
-    QVERIFY(openDeviceUpdateMode());
-    startNewFirmware(); // nothing erased: the old firmware starts again
+    QVERIFY(sim.link.openDeviceUpdateMode());
+    startNewFirmware(sim.link); // nothing erased: the old firmware starts again
     sim.clock.advance(device.reenumerateDelayMs);
     device.setBootloaderFault(Fault::NeverAppears);
     QVERIFY(sim.openAndClear());
-    QVERIFY(!enterUpdateMode());
+    QVERIFY(!enterUpdateMode(sim.link));
     sim.clock.advance(3600 * 1000);
-    QVERIFY(!openDeviceUpdateMode());
-    QVERIFY(!openDevice());
+    QVERIFY(!sim.link.openDeviceUpdateMode());
+    QVERIFY(!sim.link.openDevice());
 }
 
 void FirmwareUploadTest::programVersionOutlivesTheModel()
@@ -482,16 +486,16 @@ void FirmwareUploadTest::replugIsAPowerCycle()
     case BeforeUnplug::Running:
         break;
     case BeforeUnplug::BootloaderStarted:
-        QVERIFY(enterUpdateMode());
+        QVERIFY(enterUpdateMode(sim.link));
         break;
     case BeforeUnplug::BootloaderNeverAppeared:
         device.setBootloaderFault(Fault::NeverAppears);
-        QVERIFY(!enterUpdateMode());
+        QVERIFY(!enterUpdateMode(sim.link));
         break;
     case BeforeUnplug::UploadCutShort:
         device.setBootloaderFault(Fault::UnplugDuringUpload);
-        QVERIFY(enterUpdateMode());
-        QCOMPARE(uploadFirmware(image, {}), UploadOutcome::ChunkNotSent);
+        QVERIFY(enterUpdateMode(sim.link));
+        QCOMPARE(uploadFirmware(sim.link, image, {}), UploadOutcome::ChunkNotSent);
         device.setBootloaderFault(Fault::None);
         break;
     }
@@ -499,25 +503,25 @@ void FirmwareUploadTest::replugIsAPowerCycle()
     sim.clock.advance(3000);
     device.replug();
     sim.clock.advance(device.reenumerateDelayMs - 1);
-    QVERIFY(!openDevice());
-    QVERIFY(!openDeviceUpdateMode());
+    QVERIFY(!sim.link.openDevice());
+    QVERIFY(!sim.link.openDeviceUpdateMode());
     sim.clock.advance(1);
     QCOMPARE(device.inBootloader(), startsBootloader);
-    QCOMPARE(openDevice(), !startsBootloader);
-    QCOMPARE(openDeviceUpdateMode(), startsBootloader);
+    QCOMPARE(sim.link.openDevice(), !startsBootloader);
+    QCOMPARE(sim.link.openDeviceUpdateMode(), startsBootloader);
     if (!startsBootloader) {
-        QVERIFY(openDevice() && askQuorvaneStatusNew());
+        QVERIFY(sim.link.openDevice() && askQuorvaneStatusNew(sim.link));
         QVERIFY(device.firmwareVersion() == (Version{0, 9, 2}));
         return;
     }
     // A fresh boot loader: nothing of the cut-short image is left, and a whole
     // update brings the wheel base back.
     QVERIFY(device.receivedImage().isEmpty());
-    QCOMPARE(uploadFirmware(image, {}), UploadOutcome::Done);
-    startNewFirmware();
+    QCOMPARE(uploadFirmware(sim.link, image, {}), UploadOutcome::Done);
+    startNewFirmware(sim.link);
     sim.clock.advance(device.reenumerateDelayMs);
-    QVERIFY(openDevice() && askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.fwBuild, uint8_t(3));
+    QVERIFY(sim.link.openDevice() && askQuorvaneStatusNew(sim.link));
+    QCOMPARE(sim.link.deviceStatus.fwBuild, uint8_t(3));
 }
 
 void FirmwareUploadTest::demoImageIsNeverOlderThanTheShippedVersion_data()

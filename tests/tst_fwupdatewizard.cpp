@@ -66,15 +66,15 @@ struct WizardFixture
         if (file != ImageFile::Missing)
             writeFile(dir, "fw.bootloadable", file == ImageFile::Good ? image : QByteArray());
         // As the main window leaves it: connected, the last status known.
-        connected = sim.openAndClear() && askQuorvaneStatusNew();
+        sim.link.connected = sim.openAndClear() && askQuorvaneStatusNew(sim.link);
         if (state == DeviceState::InBootloader) {
             // An earlier update stopped halfway: the tool found no device since.
-            sendCommand(Command::StartBootloader);
+            sendCommand(sim.link, Command::StartBootloader);
             sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
-            connected = false;
+            sim.link.connected = false;
         }
         sim.wheelBase.clearReceivedReports();
-        wizard = std::make_unique<fwupdatewizard>(Variant::Normal, imagePath);
+        wizard = std::make_unique<fwupdatewizard>(Variant::Normal, imagePath, sim.session);
         for (QTimer *timer : wizard->findChildren<QTimer *>())
             timer->installEventFilter(&hold);
         wizard->show();
@@ -260,7 +260,7 @@ void FwUpdateWizardTest::updatesToTheNewVersion()
     QCOMPARE(f.text("searchLabel"), QString("Searching for Quorvane in Firmware Upgrade Mode. This "
                                             "should take up to 30 seconds."));
     QVERIFY(!f.button(QWizard::NextButton)->isEnabled());
-    QVERIFY(!connected);
+    QVERIFY(!f.sim.link.connected);
     snapshot(f.wizard.get(), "wait-searching");
 
     // Found on the first poll, long before the 30 s are up.
@@ -319,16 +319,16 @@ void FwUpdateWizardTest::updatesToTheNewVersion()
     QVERIFY(!f.button(QWizard::CancelButton)->isVisible());
     QCOMPARE(f.sim.wheelBase.receivedReports().back().bytes[1],
              uint8_t(BootloaderCommand::StartApplication));
-    QVERIFY(!deviceHandleOpen());
+    QVERIFY(!f.sim.link.deviceHandleOpen());
     snapshot(f.wizard.get(), "success");
     f.button(QWizard::FinishButton)->click();
     QCOMPARE(f.wizard->result(), int(QDialog::Accepted));
 
     f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
-    QVERIFY(openDevice() && askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.fwMajor, uint8_t(0));
-    QCOMPARE(deviceStatus.fwMinor, uint8_t(9));
-    QCOMPARE(deviceStatus.fwBuild, uint8_t(3));
+    QVERIFY(f.sim.link.openDevice() && askQuorvaneStatusNew(f.sim.link));
+    QCOMPARE(f.sim.link.deviceStatus.fwMajor, uint8_t(0));
+    QCOMPARE(f.sim.link.deviceStatus.fwMinor, uint8_t(9));
+    QCOMPARE(f.sim.link.deviceStatus.fwBuild, uint8_t(3));
 }
 
 void FwUpdateWizardTest::failedReadStopsTheUpdateBeforeItStarts()
@@ -481,7 +481,7 @@ void FwUpdateWizardTest::unusableImageIsRefusedBeforeAnythingIsSent()
     QCOMPARE(f.text("problemLabel"), QString("Unable to open Quorvane flash file."));
     QVERIFY(f.find<QLabel>("problemLabel")->isVisible());
     QVERIFY(f.sim.wheelBase.receivedReports().empty());
-    QVERIFY(connected);
+    QVERIFY(f.sim.link.connected);
     snapshot(f.wizard.get(), QStringLiteral("intro-refused-") + QTest::currentDataTag());
 }
 
@@ -559,10 +559,10 @@ void FwUpdateWizardTest::tooOldFirmwareOpensTheCompulsoryVariant()
     if (!firstRequestAnswered) {
         f.sim.wheelBase.setAnswering(false);
         f.passes(1);
-        QVERIFY(!connected);
+        QVERIFY(!f.link.connected);
         f.sim.wheelBase.setAnswering(true);
         f.passes(1); // reconnects
-        QVERIFY(connected);
+        QVERIFY(f.link.connected);
         QVERIFY(f.window->isVisible());
     }
 
@@ -676,7 +676,7 @@ void FwUpdateWizardTest::restoreIsOfferedOnceWhenProfilesWereLost()
     device.settings.working.analog.axes[1] = AnalogAxisEntry{5, 1, 10, 20};
     const SettingsImage before = device.settings.working;
     QString why;
-    QVERIFY(askQuorvaneStatusNew() && readDeviceBackup(backup, why));
+    QVERIFY(askQuorvaneStatusNew(f->link) && readDeviceBackup(f->link, f->data, backup, why));
     QVERIFY(writeBackupSet(
         backup,
         backupsRoot() + '/' + backupFolderName(QDateTime::currentDateTime().addSecs(-600), 0, 9, 2),
@@ -709,7 +709,8 @@ void FwUpdateWizardTest::restoreIsOfferedOnceWhenProfilesWereLost()
     QVERIFY(std::memcmp(&device.settings.working.analog, &before.analog, sizeof before.analog) ==
             0);
     QCOMPARE(device.settings.working.hardware.encoderCpr, 4096u);
-    QCOMPARE(int(profileList.size()), int(before.profileCount)); // the window read them afresh
+    QCOMPARE(int(f->data.profileList.size()),
+             int(before.profileCount)); // the window read them afresh
 
     // The next start, with profiles lost again, offers nothing.
     f.reset();

@@ -113,14 +113,14 @@ void GameProfilesTest::gameSwitchesTheWindowsProfile()
     QCOMPARE(f.find<QLineEdit>("profilenamelineEdit")->text(), QString("GT3"));
     QCOMPARE(f.text("gamestatuslabel"), QString("GT3 profile active for acgame.exe"));
     // Only an activation: nothing for auto-apply, nothing unsaved on the device.
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
     QVERIFY(!f.sim.wheelBase.settings.unsaved());
 
     f.run({"ACGAME.EXE"});
     f.run({});
     QCOMPARE(f.activations(), QStringList({"2", "1"}));
     QCOMPARE(choice->currentText(), QString("Road car"));
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
     f.window->autoApplySettings();
     QVERIFY(f.sim.wheelBase.receivedWithCode(Command::SetProfileData).empty());
 }
@@ -160,7 +160,7 @@ void GameProfilesTest::waitsForTheDevice()
 
     // Saving to flash: the game's end waits for the flash pause.
     f.find<QPushButton>("SaveToFlashButton")->click();
-    QVERIFY(flashBusy);
+    QVERIFY(f.link.flashBusy());
     f.run({});
     QCOMPARE(f.activations(), QStringList{"2"});
     f.sim.clock.advance(kFlashDelayMs);

@@ -74,7 +74,7 @@ WatchRun runScript(SimulatedDevice &sim, const Script &script)
     CliRequest request;
     request.command = QStringLiteral("watch");
     QTextStream out(&run.out), err(&run.err);
-    run.exitCode = runCliCommand(request, out, err);
+    run.exitCode = runCliCommand(sim.session, request, out, err);
     out.flush();
     err.flush();
     sim.wheelBase.setOnReportReceived(nullptr);
@@ -99,14 +99,14 @@ struct CliRun
     QString err;
 };
 
-CliRun runCli(const QStringList &arguments)
+CliRun runCli(SimulatedDevice &sim, const QStringList &arguments)
 {
     CliRun run{-1, {}, {}};
     const auto parsed = parseCliArguments(arguments);
     if (const QString *error = std::get_if<QString>(&parsed))
         return {CliUsageError, {}, *error};
     QTextStream out(&run.out), err(&run.err);
-    run.exitCode = runCliCommand(std::get<CliRequest>(parsed), out, err);
+    run.exitCode = runCliCommand(sim.session, std::get<CliRequest>(parsed), out, err);
     out.flush();
     err.flush();
     return run;
@@ -431,12 +431,13 @@ void GameWatchTest::watch_data()
                   {{a}},
                   {{}}}
         << QStringList{"1:2", "5:2", "6:1"};
-    QTest::newRow("flash busy") << Script{{{}, [](SimulatedDevice &) { flashBusy = true; }},
-                                          {{a}},
-                                          {{a}, [](SimulatedDevice &) { flashBusy = false; }},
-                                          {{a}},
-                                          {{}}}
-                                << QStringList{"3:2", "5:1"};
+    QTest::newRow("flash busy")
+        << Script{{{}, [](SimulatedDevice &sim) { sim.link.setFlashBusy(true); }},
+                  {{a}},
+                  {{a}, [](SimulatedDevice &sim) { sim.link.setFlashBusy(false); }},
+                  {{a}},
+                  {{}}}
+        << QStringList{"3:2", "5:1"};
     QTest::newRow("not operational")
         << Script{{{}, [](SimulatedDevice &sim) { sim.wheelBase.setOperatingMode(6); }},
                   {{a}},
@@ -498,11 +499,11 @@ void GameWatchTest::deviceAbsentAtStart()
                               "quorvane-cli: waiting for it to be connected; Ctrl+C stops\n"));
     QVERIFY2(run.out.contains("Found the wheel base.\n"), qPrintable(run.out));
     QCOMPARE(run.activations, QStringList({"10:2", "11:1"}));
-    QVERIFY(!deviceHandleOpen()); // closed at the end
+    QVERIFY(!sim.link.deviceHandleOpen()); // closed at the end
 
     // A single pass does not wait.
     sim.wheelBase.unplug();
-    const CliRun once = runCli({"watch", "--once"});
+    const CliRun once = runCli(sim, {"watch", "--once"});
     QCOMPARE(once.exitCode, int(CliDeviceError));
     QVERIFY2(once.err.startsWith("quorvane-cli: no wheel base found"), qPrintable(once.err));
 }
@@ -514,13 +515,13 @@ void GameWatchTest::watchOnce()
     PretendProcessList processes;
     setProcessList(&processes);
 
-    CliRun run = runCli({"watch", "--once"});
+    CliRun run = runCli(sim, {"watch", "--once"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString("No linked game is running.\n"));
     QVERIFY(sim.wheelBase.receivedWithCode(Command::ActivateProfile).empty());
 
     processes.setPretendNames({"bash", "AcGame.exe"});
-    run = runCli({"watch", "--once"});
+    run = runCli(sim, {"watch", "--once"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString("acgame.exe started\n"
                               "Profile GT3 activated for acgame.exe\n"
@@ -529,18 +530,18 @@ void GameWatchTest::watchOnce()
     QCOMPARE(sim.wheelBase.receivedWithCode(Command::ActivateProfile).size(), size_t(1));
 
     // Nothing to return to in a single pass: a second one changes nothing.
-    run = runCli({"watch", "--once"});
+    run = runCli(sim, {"watch", "--once"});
     QCOMPARE(run.out, QString("acgame.exe started\nGT3 profile active for acgame.exe\n"));
     QCOMPARE(sim.wheelBase.receivedWithCode(Command::ActivateProfile).size(), size_t(1));
 
     sim.wheelBase.setOperatingMode(6);
-    run = runCli({"watch", "--once"});
+    run = runCli(sim, {"watch", "--once"});
     QCOMPARE(run.exitCode, int(CliDeviceError));
     QVERIFY2(run.err.contains("not ready to switch profiles (operating mode 6: Waiting for faults"),
              qPrintable(run.err));
 
-    QCOMPARE(runCli({"watch", "now"}).exitCode, int(CliUsageError));
-    QCOMPARE(runCli({"status", "--once"}).exitCode, int(CliUsageError));
+    QCOMPARE(runCli(sim, {"watch", "now"}).exitCode, int(CliUsageError));
+    QCOMPARE(runCli(sim, {"status", "--once"}).exitCode, int(CliUsageError));
     setProcessList(nullptr);
 }
 
@@ -549,53 +550,53 @@ void GameWatchTest::gamesCommands()
     SimulatedDevice sim;
     sim.wheelBase.unplug(); // the rules need no device
 
-    CliRun run = runCli({"games", "add", "C:\\Games\\acgame.exe", "GT3"});
+    CliRun run = runCli(sim, {"games", "add", "C:\\Games\\acgame.exe", "GT3"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString("acgame.exe now switches to profile GT3\n"));
-    run = runCli({"games", "add", "Rally", "Road car"});
+    run = runCli(sim, {"games", "add", "Rally", "Road car"});
     QCOMPARE(run.exitCode, 0);
-    run = runCli({"games", "add", "ACGAME", "Drift"});
+    run = runCli(sim, {"games", "add", "ACGAME", "Drift"});
     QCOMPARE(run.out, QString("ACGAME now switches to profile Drift (was GT3)\n"));
 
-    run = runCli({"games", "--json"});
+    run = runCli(sim, {"games", "--json"});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
     QCOMPARE(json["rules"].toArray(),
              QJsonArray({QJsonObject{{"game", "ACGAME"}, {"profile", "Drift"}},
                          QJsonObject{{"game", "Rally"}, {"profile", "Road car"}}}));
 
-    run = runCli({"games", "remove", "acgame.exe"});
+    run = runCli(sim, {"games", "remove", "acgame.exe"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString("ACGAME no longer switches profiles\n"));
-    run = runCli({"games"});
+    run = runCli(sim, {"games"});
     QCOMPARE(run.out, QString("Game   Profile\nRally  Road car\n"));
 
-    run = runCli({"games", "remove", "acgame.exe"});
+    run = runCli(sim, {"games", "remove", "acgame.exe"});
     QCOMPARE(run.exitCode, int(CliUsageError));
     QVERIFY(run.err.contains("no game named acgame.exe"));
-    QCOMPARE(runCli({"games", "add", "x.exe"}).exitCode, int(CliUsageError));
-    QCOMPARE(runCli({"games", "add", ".exe", "GT3"}).exitCode, int(CliUsageError));
-    QCOMPARE(runCli({"games", "rename", "a", "b"}).exitCode, int(CliUsageError));
+    QCOMPARE(runCli(sim, {"games", "add", "x.exe"}).exitCode, int(CliUsageError));
+    QCOMPARE(runCli(sim, {"games", "add", ".exe", "GT3"}).exitCode, int(CliUsageError));
+    QCOMPARE(runCli(sim, {"games", "rename", "a", "b"}).exitCode, int(CliUsageError));
     // Longer than the device's name field: no profile could ever match.
-    run = runCli({"games", "add", "kart", "Twenty-five characters!!!"});
+    run = runCli(sim, {"games", "add", "kart", "Twenty-five characters!!!"});
     QCOMPARE(run.exitCode, int(CliUsageError));
     QVERIFY2(run.err.contains("at most 24 characters"), qPrintable(run.err));
-    QCOMPARE(runCli({"games", "add", "kart", "Twenty-four characters!!"}).exitCode, 0);
+    QCOMPARE(runCli(sim, {"games", "add", "kart", "Twenty-four characters!!"}).exitCode, 0);
     QCOMPARE(loadGameRules(gameRulesPath()).rules,
              QVector<GameRule>({{"Rally", "Road car"}, {"kart", "Twenty-four characters!!"}}));
 
     // With a wheel base there, a rule without its profile is marked.
     sim.wheelBase.replug();
     sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
-    run = runCli({"games"});
+    run = runCli(sim, {"games"});
     QCOMPARE(run.out, QString("Game   Profile\n"
                               "Rally  Road car\n"
                               "kart   Twenty-four characters!! (no such profile)\n"));
-    run = runCli({"games", "--json"});
+    run = runCli(sim, {"games", "--json"});
     const QJsonArray marked = QJsonDocument::fromJson(run.out.toUtf8())["rules"].toArray();
     QCOMPARE(marked[0]["profileMissing"], QJsonValue(false));
     QCOMPARE(marked[1]["profileMissing"], QJsonValue(true));
-    QVERIFY(!deviceHandleOpen());
+    QVERIFY(!sim.link.deviceHandleOpen());
 }
 
 void GameWatchTest::watchBinaryEndsOnSigterm()

@@ -148,7 +148,7 @@ void MainWindowTest::unplugAndReplug()
     WindowFixture f;
     f.startUp();
     QVERIFY(mainAreasEnabled(f));
-    QCOMPARE(profileList.size(), size_t(4));
+    QCOMPARE(f.data.profileList.size(), size_t(4));
     QVERIFY(f.timer("wheelTimer")->isActive());
 
     f.window->settingschangedblink();
@@ -166,15 +166,15 @@ void MainWindowTest::unplugAndReplug()
     QCOMPARE(f.labelText("savesettingslabel"), QString());
     QCOMPARE(f.labelText("defaultProfileLabel"), QString());
     QVERIFY(f.find<QPushButton>("fwupdatepushButton")->isEnabled());
-    QVERIFY(profileList.empty());
+    QVERIFY(f.data.profileList.empty());
     QVERIFY(!f.timer("wheelTimer")->isActive());
 
     f.sim.wheelBase.replug();
     f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.sim.wheelBase.clearReceivedReports();
     f.passes(1); // reopens, reads the profiles, back to calibrated analog values
-    QVERIFY(connected);
-    QCOMPARE(profileList.size(), size_t(4));
+    QVERIFY(f.link.connected);
+    QCOMPARE(f.data.profileList.size(), size_t(4));
     QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestProfileData).size(), size_t(8));
     QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::SetCalibratedAnalogMode).size(), size_t(1));
 
@@ -186,7 +186,7 @@ void MainWindowTest::unplugAndReplug()
     QVERIFY(mainAreasEnabled(f));
     QCOMPARE(f.labelText("operationalLabel"), QString("Operational"));
     QVERIFY(f.timer("wheelTimer")->isActive());
-    QVERIFY(!reloadAllRequested);
+    QVERIFY(!f.link.reloadAllRequested);
     QVERIFY(f.find<QLabel>("fwversionLabel")->isEnabled());
     QCOMPARE(f.labelText("defaultProfileLabel"), QString("This is the default profile."));
 }
@@ -204,7 +204,7 @@ void MainWindowTest::buttonsThatActAtOnceSaySo()
              QString("Force feedback reset: the effects the game had created are gone."));
 
     f.find<QPushButton>("RestartEverythingFromScratchButton")->click();
-    QVERIFY(connected);
+    QVERIFY(f.link.connected);
     QCOMPARE(f.window->statusBar()->currentMessage(),
              QString("Restarted: reconnected to the Quorvane; its profiles and settings are read "
                      "afresh."));
@@ -216,7 +216,7 @@ void MainWindowTest::foundButNoPermission()
     WindowFixture f;
     f.sim.wheelBase.setAccessDenied(true);
     f.passes(1); // the open connection is not affected
-    QVERIFY(connected);
+    QVERIFY(f.link.connected);
 
     f.sim.wheelBase.unplug();
     f.passes(1);
@@ -226,7 +226,7 @@ void MainWindowTest::foundButNoPermission()
     f.sim.wheelBase.replug();
     f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.passes(1);
-    QVERIFY(!connected);
+    QVERIFY(!f.link.connected);
     QVERIFY(mainAreasDisabled(f));
     QCOMPARE(f.labelText("operationalLabel"),
              QString("Wheel base found but it cannot be opened (no permission): \"Allow "
@@ -241,8 +241,8 @@ void MainWindowTest::foundButNoPermission()
 
     // A window opened after a start-up that could not open the device says why at once.
     f.sim.wheelBase.setAccessDenied(true);
-    QVERIFY(!openDevice());
-    MW second;
+    QVERIFY(!f.link.openDevice());
+    MW second(f.sim.session);
     QVERIFY(second.findChild<QLabel *>("operationalLabel")
                 ->text()
                 .startsWith("Wheel base found but it cannot be opened"));
@@ -331,7 +331,8 @@ void MainWindowTest::allowAccess()
     });
     answer.start(20);
     allow->click();
-    QTRY_VERIFY_WITH_TIMEOUT(allow->isEnabled() && (connected || !messages.isEmpty()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(allow->isEnabled() && (f.link.connected || !messages.isEmpty()),
+                             20000);
 
     const QString rule = QDir::cleanPath(QCoreApplication::applicationDirPath() +
                                          "/../share/quorvane-config/60-quorvane-config.rules");
@@ -348,7 +349,7 @@ void MainWindowTest::allowAccess()
     }
     if (why.isEmpty()) {
         QCOMPARE(messages, QStringList());
-        QVERIFY(connected);
+        QVERIFY(f.link.connected);
         QVERIFY(mainAreasEnabled(f));
         QVERIFY(allow->isHidden());
         return;
@@ -360,7 +361,7 @@ void MainWindowTest::allowAccess()
                                   "sudo udevadm control --reload-rules && sudo udevadm trigger "
                                   "--subsystem-match=hidraw --action=change"),
              qPrintable(messages[0]));
-    QVERIFY(!connected);
+    QVERIFY(!f.link.connected);
     QVERIFY(!allow->isHidden());
 }
 
@@ -377,7 +378,7 @@ void MainWindowTest::silentDeviceIsToldFromAnUnpluggedOne()
     f.sim.wheelBase.setAnswering(false);
     for (int pass = 0; pass < 4; ++pass) {
         f.passes(1);
-        QVERIFY(!connected);
+        QVERIFY(!f.link.connected);
         QCOMPARE(f.labelText("operationalLabel"),
                  QString("Wheel base connected but not answering: turn it off and on again. If "
                          "this keeps happening, save a support report (Diagnose)."));
@@ -400,8 +401,8 @@ void MainWindowTest::silentDeviceIsToldFromAnUnpluggedOne()
     f.sim.wheelBase.setAnswering(true);
     f.sim.wheelBase.clearReceivedReports();
     f.passes(2); // reconnects, then reads everything afresh
-    QVERIFY(connected);
-    QCOMPARE(profileList.size(), size_t(4));
+    QVERIFY(f.link.connected);
+    QCOMPARE(f.data.profileList.size(), size_t(4));
     QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestProfileData).size(), size_t(16));
     QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestHardwareSettings).size(), size_t(1));
     QVERIFY(mainAreasEnabled(f));
@@ -416,13 +417,13 @@ void MainWindowTest::noStatusRequestWhileFlashBusy()
     WindowFixture f;
     f.startUp();
     f.sim.wheelBase.clearReceivedReports();
-    flashBusy = true;
+    f.link.setFlashBusy(true);
     f.passes(3);
     QVERIFY(f.sim.wheelBase.receivedReports().empty());
     QVERIFY(!f.timer("wheelTimer")->isActive());
 
     f.window->flash_delay_elapsed();
-    QVERIFY(!flashBusy);
+    QVERIFY(!f.link.flashBusy());
     f.passes(1);
     QCOMPARE(f.sim.wheelBase.receivedWithCode(Command::RequestStatus).size(), size_t(1));
     QVERIFY(f.timer("wheelTimer")->isActive());
@@ -465,7 +466,7 @@ void MainWindowTest::buttonsAndAxes()
 
     // Route Y to an input and it shows up with its value.
     f.sim.wheelBase.settings.working.analog.axes[0] = {3, 0, 0, 65535};
-    analogSettings.axes[0] = {3, 0, 0, 65535};
+    f.data.analogSettings.axes[0] = {3, 0, 0, 65535};
     f.sim.wheelBase.inputs.pins[3] = 1234;
     f.sim.wheelBase.inputs.buttons = 0x10001;
     f.wheelFrame();
@@ -487,14 +488,14 @@ void MainWindowTest::noWheelRequestOutsideOperation()
     f.sim.wheelBase.firmware.operatingMode = 10;
     f.passes(1);
     f.wheelFrame();
-    QCOMPARE(uint16_t(wheelInput.wheelPosition), uint16_t(0));
+    QCOMPARE(uint16_t(f.link.wheelInput.wheelPosition), uint16_t(0));
 
     // ...nor in drive USB configuration mode.
     f.sim.wheelBase.firmware.operatingMode = kOperationalMode;
     f.passes(1);
     f.window->kelvaConfigMode = true;
     f.wheelFrame();
-    QCOMPARE(uint16_t(wheelInput.wheelPosition), uint16_t(0));
+    QCOMPARE(uint16_t(f.link.wheelInput.wheelPosition), uint16_t(0));
 
     f.window->kelvaConfigMode = false;
     f.wheelFrame();
@@ -535,11 +536,11 @@ void MainWindowTest::oddDeviceValuesDoNotBreakTheWindow()
     // A profile count no wheel base can have: nothing is read, nothing hangs.
     f.sim.wheelBase.clearStatusOverrides();
     f.sim.wheelBase.overrideStatusBytes(23, QByteArray("\x60\xEA", 2)); // 60000
-    reloadAllRequested = true;
+    f.link.reloadAllRequested = true;
     f.sim.wheelBase.clearReceivedReports();
     f.passes(3);
     QVERIFY(f.sim.wheelBase.receivedWithCode(Command::RequestProfileData).empty());
-    QVERIFY(profileList.empty());
+    QVERIFY(f.data.profileList.empty());
     f.window->wheelUIUpdate();
     f.window->autoApplySettings();
 }
@@ -567,7 +568,7 @@ void MainWindowTest::eventLogWindowAndVerbosity()
 
     // The choice shows what the device reports after a full refresh.
     f.sim.wheelBase.firmware.eventLogVerbosity = 1;
-    reloadAllRequested = true;
+    f.link.reloadAllRequested = true;
     f.passes(1);
     QCOMPARE(f.find<QComboBox>("selectverbositycomboBox")->currentIndex(), 1);
 }

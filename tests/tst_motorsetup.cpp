@@ -50,9 +50,9 @@ uint16_t u16At(const OutputReport &report, size_t at)
 // the wizard's centre page does it, with initialisation now running.
 void startInitialising(SimulatedDevice &sim)
 {
-    QVERIFY(sendCommand(Command::MotorWizardStep36));
-    QVERIFY(sendCommand(Command::MotorWizardStep31));
-    QVERIFY(setHardwareData());
+    QVERIFY(setTemporaryCenteringMode(sim.link));
+    QVERIFY(unsetInitialConfigDone(sim.link));
+    QVERIFY(setHardwareData(sim.link, sim.data.hardwareSettings));
     QCOMPARE(sim.wheelBase.motor.stage, Stage::Initialising);
 }
 } // namespace
@@ -122,7 +122,8 @@ void MotorSetupTest::uploadChunksThenApplies()
     const QByteArray data = patterned(size);
     QVector<DriveConfigProgress> progress;
 
-    QVERIFY(uploadDriveConfig(data, [&](const DriveConfigProgress &p) { progress << p; }));
+    QVERIFY(
+        uploadDriveConfig(sim.link, data, [&](const DriveConfigProgress &p) { progress << p; }));
 
     const auto sent = sim.wheelBase.receivedWithCode(Command::TransferDriveConfigData);
     QCOMPARE(int(sent.size()), chunks.size());
@@ -149,8 +150,8 @@ void MotorSetupTest::uploadChunksThenApplies()
     QCOMPARE(progress.last().stage, DriveConfigProgress::Applying);
 
     // The firmware counted the bytes in its status and the drive took them.
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(int(deviceStatus.drcBytesReceived), size);
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(int(sim.link.deviceStatus.drcBytesReceived), size);
     QCOMPARE(sim.wheelBase.motor.driveConfiguration, data);
 }
 
@@ -165,7 +166,7 @@ void MotorSetupTest::largestFileAnnouncesItsWholeLength()
 
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
-    QVERIFY(uploadDriveConfig(data));
+    QVERIFY(uploadDriveConfig(sim.link, data));
     QCOMPARE(u16At(sim.wheelBase.receivedWithCode(26).front().bytes, 2), uint16_t(0xFFFF));
     QCOMPARE(sim.wheelBase.motor.driveConfiguration.size(), kMaxDriveConfigBytes);
     QCOMPARE(int(sim.wheelBase.currentStatus().drcBytesReceived), kMaxDriveConfigBytes);
@@ -199,7 +200,7 @@ void MotorSetupTest::refusedFilesSendNothing()
     // The upload refuses such data on its own too.
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
-    QVERIFY(!uploadDriveConfig(patterned(qMax(size, 0))));
+    QVERIFY(!uploadDriveConfig(sim.link, patterned(qMax(size, 0))));
     QVERIFY(sim.wheelBase.receivedReports().empty());
 }
 
@@ -208,10 +209,10 @@ void MotorSetupTest::lostConnectionStopsTheUpload()
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
     sim.wheelBase.failWritesOfCode(Command::DriveConfigCommand);
-    QVERIFY(!uploadDriveConfig(patterned(120)));
-    QVERIFY(!connected);
+    QVERIFY(!uploadDriveConfig(sim.link, patterned(120)));
+    QVERIFY(!sim.link.connected);
     QCOMPARE(sim.wheelBase.receivedWithCode(Command::TransferDriveConfigData).size(), size_t(3));
-    QVERIFY(sim.wheelBase.receivedWithCode(Command::MotorWizardStep28).empty());
+    QVERIFY(sim.wheelBase.receivedWithCode(Command::InitializeDrive).empty());
 }
 
 void MotorSetupTest::listShowsDrcFilesInNameOrder()
@@ -259,14 +260,15 @@ void MotorSetupTest::announcedLengthMustMatch()
 {
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
-    QVERIFY(sendCommand(Command::MotorWizardStep36));
+    QVERIFY(setTemporaryCenteringMode(sim.link));
     const QByteArray data = patterned(30);
-    QVERIFY(transferDriveConfigData(true, reinterpret_cast<const uint8_t *>(data.constData()), 30));
-    QVERIFY(driveConfigCommand(31));
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.operatingMode, 19);
+    QVERIFY(transferDriveConfigData(sim.link, true,
+                                    reinterpret_cast<const uint8_t *>(data.constData()), 30));
+    QVERIFY(driveConfigCommand(sim.link, 31));
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(sim.link.deviceStatus.operatingMode, 19);
     // A drive without its configuration does not start.
-    QVERIFY(sendCommand(Command::MotorWizardStep28));
+    QVERIFY(initializeDrive(sim.link));
     QCOMPARE(sim.wheelBase.motor.stage, Stage::Configuring);
 }
 
@@ -277,31 +279,31 @@ void MotorSetupTest::initialisationTakesItsTimeOrNeverCompletes()
     VirtualWheelBase &wheelBase = sim.wheelBase;
     wheelBase.motor.initialisationMs = 4000;
     startInitialising(sim);
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.operatingMode, 2);
-    QCOMPARE(int(deviceStatus.motorInitialized), 0);
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(sim.link.deviceStatus.operatingMode, 2);
+    QCOMPARE(int(sim.link.deviceStatus.motorInitialized), 0);
 
     sim.clock.advance(3999);
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(int(deviceStatus.motorInitialized), 0);
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(int(sim.link.deviceStatus.motorInitialized), 0);
     sim.clock.advance(1);
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(int(deviceStatus.motorInitialized), 1);
-    QCOMPARE(deviceStatus.operatingMode, kPausedForWizardMode);
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(int(sim.link.deviceStatus.motorInitialized), 1);
+    QCOMPARE(sim.link.deviceStatus.operatingMode, kPausedForWizardMode);
 
     // Back to configuration, and this time the motor never comes up until
     // the fault goes.
     wheelBase.motor.failInitialisation = true;
-    QVERIFY(sendCommand(Command::MotorWizardStep31));
+    QVERIFY(unsetInitialConfigDone(sim.link));
     QCOMPARE(int(wheelBase.currentStatus().motorInitialized), 0);
-    QVERIFY(setHardwareData());
+    QVERIFY(setHardwareData(sim.link, sim.data.hardwareSettings));
     sim.clock.advance(60000);
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(int(deviceStatus.motorInitialized), 0);
-    QCOMPARE(deviceStatus.operatingMode, 2);
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(int(sim.link.deviceStatus.motorInitialized), 0);
+    QCOMPARE(sim.link.deviceStatus.operatingMode, 2);
     wheelBase.motor.failInitialisation = false;
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(int(deviceStatus.motorInitialized), 1);
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(int(sim.link.deviceStatus.motorInitialized), 1);
 }
 
 void MotorSetupTest::indexIsFoundWhenTheWheelCrossesIt()
@@ -314,18 +316,18 @@ void MotorSetupTest::indexIsFoundWhenTheWheelCrossesIt()
         wheelBase.turnWheelTo(startBeyond ? index + 1000 : 32767);
         startInitialising(sim);
         sim.clock.advance(wheelBase.motor.initialisationMs);
-        QVERIFY(askQuorvaneStatusNew());
-        QCOMPARE(int(deviceStatus.indexPointFound), 0);
+        QVERIFY(askQuorvaneStatusNew(sim.link));
+        QCOMPARE(int(sim.link.deviceStatus.indexPointFound), 0);
 
         // Turning on the same side finds nothing; crossing finds it.
         wheelBase.turnWheelTo(startBeyond ? 65535 : 0);
         wheelBase.turnWheelTo(startBeyond ? index : index - 1);
-        QVERIFY(askQuorvaneStatusNew());
-        QCOMPARE(int(deviceStatus.indexPointFound), 0);
+        QVERIFY(askQuorvaneStatusNew(sim.link));
+        QCOMPARE(int(sim.link.deviceStatus.indexPointFound), 0);
         wheelBase.turnWheelTo(startBeyond ? index - 1 : index);
         wheelBase.turnWheelTo(32767);
-        QVERIFY(askQuorvaneStatusNew());
-        QCOMPARE(int(deviceStatus.indexPointFound), 1);
+        QVERIFY(askQuorvaneStatusNew(sim.link));
+        QCOMPARE(int(sim.link.deviceStatus.indexPointFound), 1);
     }
 }
 
@@ -344,18 +346,18 @@ void MotorSetupTest::finishSavesTheSetUpToFlash()
     VirtualWheelBase &wheelBase = sim.wheelBase;
     startInitialising(sim);
     sim.clock.advance(wheelBase.motor.initialisationMs);
-    QVERIFY(askQuorvaneStatusNew());
-    QVERIFY(sendCommand(Command::MotorWizardAbort)); // the drive goes on
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QVERIFY(abortMotorWizard(sim.link)); // the drive goes on
     wheelBase.clearReceivedReports();
 
-    QVERIFY(finishMotorSetup(1.23, manualIndexing));
+    QVERIFY(finishMotorSetup(sim.link, sim.data, 1.23, manualIndexing));
 
     const std::vector<uint8_t> order = {11, 15, 34, 21, 4, 37, 11};
     std::vector<uint8_t> codes;
     for (const auto &report : wheelBase.receivedReports())
         codes.push_back(report.code());
     QCOMPARE(codes, order);
-    QVERIFY(flashBusy); // the save holds the status loop off
+    QVERIFY(sim.link.flashBusy()); // the save holds the status loop off
     QCOMPARE(wheelBase.receivedWithCode(37).front().timeMs -
                  wheelBase.receivedWithCode(4).front().timeMs,
              qint64(kMotorSetupSaveWaitMs));
@@ -365,7 +367,7 @@ void MotorSetupTest::finishSavesTheSetUpToFlash()
     const HardwareSettings &flash = wheelBase.settings.flash.hardware;
     QCOMPARE(int(flash.indexingMode), manualIndexing ? 2 : 1);
     QCOMPARE(int(flash.torqueConstant), 1230);
-    QCOMPARE(int(hardwareSettings.torqueConstant), 1230);
+    QCOMPARE(int(sim.data.hardwareSettings.torqueConstant), 1230);
     QCOMPARE(wheelBase.reportedOperatingMode(), kOperationalMode);
     QVERIFY(!wheelBase.needsMotorSetup());
 }
@@ -376,14 +378,14 @@ void MotorSetupTest::abortBeforeInitialisationLeavesSetUpDue()
     QVERIFY(sim.openAndClear());
     VirtualWheelBase &wheelBase = sim.wheelBase;
     startInitialising(sim);
-    QVERIFY(sendCommand(Command::MotorWizardAbort));
+    QVERIFY(abortMotorWizard(sim.link));
     sim.clock.advance(60000);
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.operatingMode, kNeedsMotorSetupMode);
-    QCOMPARE(int(deviceStatus.motorInitialized), 0);
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(sim.link.deviceStatus.operatingMode, kNeedsMotorSetupMode);
+    QCOMPARE(int(sim.link.deviceStatus.motorInitialized), 0);
     QVERIFY(wheelBase.needsMotorSetup());
     // Nothing completes a set-up that never initialised.
-    QVERIFY(sendCommand(Command::MotorWizardStep37));
+    QVERIFY(readDriveConfigToCurrentProfile(sim.link));
     QCOMPARE(wheelBase.reportedOperatingMode(), kNeedsMotorSetupMode);
 }
 

@@ -112,12 +112,12 @@ struct WizardFixture
 {
     SimulatedDevice sim;
     TimerHold hold;
-    motorconfigwizard wizard;
+    motorconfigwizard wizard{sim.session};
 
     WizardFixture()
     {
         sim.openAndClear();
-        connected = true;
+        sim.link.connected = true;
         holdTimers(wizard, hold);
         wizard.show();
     }
@@ -194,7 +194,6 @@ void MotorWizardTest::initTestCase()
 void MotorWizardTest::cleanup()
 {
     QDir(userDriveConfigDir()).removeRecursively();
-    hardwareSettings = HardwareSettings();
 }
 
 void MotorWizardTest::pageOrderAndWhatIsSaved_data()
@@ -250,8 +249,8 @@ void MotorWizardTest::drcFileFromTheListIsSent()
     QVERIFY(child<QRadioButton>(f.wizard.currentPage(), "drcfileradioButton")->isChecked());
     f.goTo(Page::SetCenterPreInitPage);
     QCOMPARE(f.wizard.state.drcFileName, QString("wizard-motor.drc"));
-    QCOMPARE(f.sent(Command::MotorWizardStep36), size_t(1));
-    QCOMPARE(f.sent(Command::MotorWizardStep31), size_t(1));
+    QCOMPARE(f.sent(Command::SetTemporaryCenteringMode), size_t(1));
+    QCOMPARE(f.sent(Command::UnsetInitialConfigDone), size_t(1));
 
     f.wizard.next();
     QCOMPARE(f.wizard.currentId(), int(Page::InitResultPage));
@@ -358,7 +357,7 @@ void MotorWizardTest::initialisationResult()
     // A status that does not come is no success, whatever the last one said.
     WizardFixture g;
     g.goTo(Page::InitResultPage);
-    deviceStatus.motorInitialized = 1;
+    g.sim.link.deviceStatus.motorInitialized = 1;
     g.sim.wheelBase.setAnswering(false);
     g.sim.clock.advance(page->kPollMs);
     initPage(g.wizard)->pollStatus();
@@ -425,7 +424,7 @@ void MotorWizardTest::cancelOrCloseSendsAbortOnce()
     QVERIFY(!f.wizard.isVisible());
     QCOMPARE(f.sent(Command::MotorWizardAbort), size_t(1));
     // Closing takes the pages down without the steps of going back a page.
-    QCOMPARE(f.sent(Command::MotorWizardStep31), size_t(0));
+    QCOMPARE(f.sent(Command::UnsetInitialConfigDone), size_t(0));
     // Past the reset note the wheel base stays waiting for a set-up.
     QCOMPARE(f.sim.wheelBase.needsMotorSetup(), page >= Page::SetCenterPreInitPage);
     QCOMPARE(f.sim.wheelBase.reportedOperatingMode(),
@@ -438,7 +437,7 @@ void MotorWizardTest::leavingInitialisationBackwards()
     f.goTo(Page::InitResultPage);
     f.wizard.back();
     QCOMPARE(f.wizard.currentId(), int(Page::SetCenterPreInitPage));
-    QCOMPARE(f.sent(Command::MotorWizardStep31), size_t(2)); // one on entering page 4
+    QCOMPARE(f.sent(Command::UnsetInitialConfigDone), size_t(2)); // one on entering page 4
     QVERIFY(!child<QTimer>(initPage(f.wizard), "initPollTimer")->isActive());
 
     // Once the conclusion is reached, going back sends nothing.
@@ -448,7 +447,7 @@ void MotorWizardTest::leavingInitialisationBackwards()
     g.sim.wheelBase.clearReceivedReports();
     while (g.wizard.currentId() != Page::SetCenterPreInitPage)
         g.wizard.back();
-    QCOMPARE(g.sent(Command::MotorWizardStep31), size_t(0));
+    QCOMPARE(g.sent(Command::UnsetInitialConfigDone), size_t(0));
 }
 
 void MotorWizardTest::failedSaveKeepsTheUserOnTheLastCentrePage_data()
@@ -477,7 +476,7 @@ void MotorWizardTest::failedSaveKeepsTheUserOnTheLastCentrePage()
     QCOMPARE(labelText(f.wizard, Page::SetCenterAfterInitPage, "processingLabel"), said);
     QCOMPARE(labelStyle(f.wizard, Page::SetCenterAfterInitPage, "processingLabel"),
              QString("QLabel { color: red;}"));
-    QCOMPARE(connected, answering);
+    QCOMPARE(f.sim.link.connected, answering);
     QCOMPARE(f.sent(Command::SaveToFlash), size_t(0));
     QVERIFY(!f.wizard.state.finished);
 }
@@ -510,7 +509,7 @@ void MotorWizardTest::statusLoopOpensTheWizardForAWheelBaseThatNeedsSetUp()
     });
     f.passes(1);
     QVERIFY(walked);
-    QVERIFY(!f.window->motorWizard);
+    QVERIFY(!f.sim.session.motorWizard);
 
     const HardwareSettings &flash = f.sim.wheelBase.settings.flash.hardware;
     QCOMPARE(int(flash.indexingMode), 2);
@@ -541,16 +540,16 @@ void MotorWizardTest::hardwareTabButtonOpensTheWizardAndHoldsAutoApply()
     whenShown<motorconfigwizard>([&](motorconfigwizard *wizard) {
         shown = true;
         // An edit waiting meanwhile is not sent while the wizard is open.
-        f.window->settingsChanged = true;
+        f.window->settingsModel.settingsChanged = true;
         f.sim.wheelBase.clearReceivedReports();
         f.window->autoApplySettings();
         QVERIFY(f.sim.wheelBase.receivedReports().empty());
-        QVERIFY(f.window->settingsChanged);
+        QVERIFY(f.window->settingsModel.settingsChanged);
         wizard->button(QWizard::CancelButton)->click();
     });
     f.find<QAbstractButton>("motorconfigpushbutton")->click();
     QVERIFY(shown);
-    QVERIFY(!f.window->motorWizard);
+    QVERIFY(!f.sim.session.motorWizard);
 
     // Cancelled, then one status pass.
     const auto &reports = f.sim.wheelBase.receivedReports();
@@ -610,7 +609,7 @@ void unplugUnder(WindowFixture &f)
 {
     f.sim.wheelBase.unplug();
     f.window->statusUpdate();
-    QVERIFY(!connected);
+    QVERIFY(!f.link.connected);
     QCOMPARE(f.labelText("operationalLabel"), QString("Disconnected"));
 }
 
@@ -620,7 +619,7 @@ void replugUnder(WindowFixture &f)
     f.sim.wheelBase.replug();
     f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.window->statusUpdate();
-    QVERIFY(connected);
+    QVERIFY(f.link.connected);
 }
 } // namespace
 

@@ -21,14 +21,14 @@ struct CliRun
     QString err;
 };
 
-CliRun run(const QStringList &arguments)
+CliRun run(SimulatedDevice &sim, const QStringList &arguments)
 {
     CliRun result{-1, {}, {}};
     const auto parsed = parseCliArguments(arguments);
     if (std::holds_alternative<QString>(parsed))
         return {CliUsageError, {}, std::get<QString>(parsed)};
     QTextStream out(&result.out), err(&result.err);
-    result.exitCode = runCliCommand(std::get<CliRequest>(parsed), out, err);
+    result.exitCode = runCliCommand(sim.session, std::get<CliRequest>(parsed), out, err);
     out.flush();
     err.flush();
     return result;
@@ -81,13 +81,13 @@ private:
 void ProfileCliTest::manageProfiles()
 {
     SimulatedDevice sim;
-    CliRun result = run({"add", "Rain setup"});
+    CliRun result = run(sim, {"add", "Rain setup"});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QString("Added profile 4 (Rain setup); it is active now.\n"));
     QCOMPARE(sim.wheelBase.settings.activeProfile, uint16_t(4));
 
     sim.wheelBase.settings.activate(2);
-    result = run({"copy", "--json"});
+    result = run(sim, {"copy", "--json"});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(json(result)["profile"].toInt(), 5);
     QCOMPARE(json(result)["name"].toString(), QString("Copied profile"));
@@ -98,13 +98,13 @@ void ProfileCliTest::manageProfiles()
              QByteArray(reinterpret_cast<const char *>(&sim.wheelBase.settings.working.profiles[2]),
                         sizeof copy));
 
-    result = run({"rename", "5", "Wet GT3"});
+    result = run(sim, {"rename", "5", "Wet GT3"});
     QCOMPARE(result.out, QString("Renamed profile 5 (Copied profile) to Wet GT3.\n"));
-    result = run({"default", "5"});
+    result = run(sim, {"default", "5"});
     QCOMPARE(result.out, QString("Default profile: 5 (Wet GT3)\n"));
     QCOMPARE(sim.wheelBase.settings.working.defaultProfile, uint16_t(5));
 
-    result = run({"delete", "2"});
+    result = run(sim, {"delete", "2"});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QString("Deleted profile 2 (GT3); the safe profile 0 is active now.\n"));
     QCOMPARE(deviceNames(sim),
@@ -140,7 +140,7 @@ void ProfileCliTest::refusedRequestsChangeNothing()
     QFETCH(QString, message);
     SimulatedDevice sim;
     sim.wheelBase.settings.setProfileCount(uint16_t(profiles));
-    const CliRun result = run(arguments);
+    const CliRun result = run(sim, arguments);
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QString());
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
@@ -152,14 +152,14 @@ void ProfileCliTest::exportAndImport()
     SimulatedDevice sim;
     sim.wheelBase.settings.working.profiles[3].dxdampinggain = int8_t(200);
     const QString path = dir.filePath("exported.ini");
-    CliRun result = run({"export", path});
+    CliRun result = run(sim, {"export", path});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QString("Exported 3 profiles to %1\n").arg(path));
     const ProfileFileContents file = readProfileFile(path);
     QCOMPARE(int(file.profiles.size()), 3);
     QCOMPARE(uint8_t(file.profiles[2].dxdampinggain), uint8_t(200));
 
-    result = run({"import", path, "--json"});
+    result = run(sim, {"import", path, "--json"});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(json(result)["imported"].toInt(), 3);
     QCOMPARE(json(result)["firstProfile"].toInt(), 4);
@@ -168,7 +168,7 @@ void ProfileCliTest::exportAndImport()
              QStringList({"Safe profile", "Road car", "GT3", "Drift", "Road car", "GT3", "Drift"}));
     QCOMPARE(uint8_t(sim.wheelBase.settings.working.profiles[6].dxdampinggain), uint8_t(200));
 
-    result = run({"export", dir.filePath("exported.ini/below.ini")});
+    result = run(sim, {"export", dir.filePath("exported.ini/below.ini")});
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QString());
     QVERIFY2(result.err.contains("below.ini"), qPrintable(result.err));
@@ -176,7 +176,7 @@ void ProfileCliTest::exportAndImport()
     const QString one = dir.filePath("one.ini");
     QString error;
     QVERIFY(writeProfileFile(one, {file.profiles[0]}, error));
-    result = run({"import", one});
+    result = run(sim, {"import", one});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QString("Imported 1 profile as 7 to 7.\n"));
 }
@@ -195,7 +195,7 @@ void ProfileCliTest::deviceLostMidImport()
         if (report.code() == Command::SetProfileData && ++writes == 3) // profile 5, first half
             sim.wheelBase.unplug();
     });
-    const CliRun result = run({"import", path});
+    const CliRun result = run(sim, {"import", path});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.out, QString());
     QCOMPARE(result.err, QString("quorvane-cli: lost the wheel base (USB id 1209:5171) while "
@@ -206,9 +206,9 @@ void ProfileCliTest::deviceLostMidImport()
 void ProfileCliTest::saveMakesItPermanent()
 {
     SimulatedDevice sim;
-    QCOMPARE(run({"add", "Kept"}).exitCode, 0);
+    QCOMPARE(run(sim, {"add", "Kept"}).exitCode, 0);
     QVERIFY(sim.wheelBase.settings.unsaved());
-    const CliRun result = run({"save"});
+    const CliRun result = run(sim, {"save"});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QString("Settings saved to the wheel base's flash memory.\n"));
     // The device takes the save in before it hears that nothing is unsaved.
@@ -217,10 +217,10 @@ void ProfileCliTest::saveMakesItPermanent()
              qint64(500));
     QVERIFY(!sim.wheelBase.settings.unsaved());
     QCOMPARE(sim.wheelBase.settings.flash.profileCount, uint16_t(5));
-    QVERIFY(!flashBusy);
+    QVERIFY(!sim.link.flashBusy());
 
     sim.wheelBase.setWritesFail(true);
-    QCOMPARE(run({"save"}).exitCode, 1);
+    QCOMPARE(run(sim, {"save"}).exitCode, 1);
 }
 
 void ProfileCliTest::changesLastFromOneRunToTheNext()

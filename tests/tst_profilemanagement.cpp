@@ -252,7 +252,7 @@ void ProfileManagementTest::deleteTakesOnlyTheProfileAskedAbout()
     whenShown<profiledeleteconfirmdialog>([&](profiledeleteconfirmdialog *dialog) {
         held = !f.timer("statusTimer")->isActive(); // the game watcher waits too
         if (inTheTool)
-            selectProfile(1);
+            selectProfile(f.link, 1);
         else
             f.sim.wheelBase.settings.activate(1); // as quorvane-cli select 1 would
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Yes)->click();
@@ -329,7 +329,7 @@ void ProfileManagementTest::listLimitHoldsForAddCopyAndImport()
     click(f, "copyprofilepushButton");
     click(f, "addprofilepushbutton");
     QCOMPARE(profileCommands(f), QStringList());
-    QCOMPARE(int(profileList.size()), kMaxProfiles);
+    QCOMPARE(int(f.data.profileList.size()), kMaxProfiles);
 }
 
 void ProfileManagementTest::selectingActivatesOnlyAChange()
@@ -361,8 +361,8 @@ void ProfileManagementTest::profileSwitchedElsewhereRefreshesTheWindow()
     WindowFixture f;
     f.startUp();
     // As a game's profile would switch it, without the window.
-    QCOMPARE(selectProfile(2), ProfileAction::Done);
-    QCOMPARE(selectProfile(9), ProfileAction::Refused);
+    QCOMPARE(selectProfile(f.link, 2), ProfileAction::Done);
+    QCOMPARE(selectProfile(f.link, 9), ProfileAction::Refused);
     f.passes(1);
     QCOMPARE(f.find<QComboBox>("selectprofilecomboBox")->currentIndex(), 2);
     QCOMPARE(f.find<QSpinBox>("SteeringAngleSpinBox")->value(), 540);
@@ -379,23 +379,23 @@ void ProfileManagementTest::rename()
     auto *name = f.find<QLineEdit>("profilenamelineEdit");
     name->setText("Road car");
     emit name->editingFinished();
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
 
     name->setText("Wet road (2)");
     emit name->editingFinished();
-    QVERIFY(f.window->settingsChanged);
+    QVERIFY(f.window->settingsModel.settingsChanged);
     QCOMPARE(choiceNames(f).value(1), QString("Wet road (2)"));
     f.window->autoApplySettings();
     QCOMPARE(deviceNames(f).value(1), QString("Wet road (2)"));
 
     f.sim.wheelBase.settings.activate(0);
     f.passes(1);
-    f.window->settingsChanged = false;
+    f.window->settingsModel.settingsChanged = false;
     name->setText("Hacked");
     emit name->editingFinished();
     QCOMPARE(name->text(), QString("Safe profile"));
-    QCOMPARE(profileName(*profileList[0]), QString("Safe profile"));
-    QVERIFY(!f.window->settingsChanged);
+    QCOMPARE(profileName(*f.data.profileList[0]), QString("Safe profile"));
+    QVERIFY(!f.window->settingsModel.settingsChanged);
 }
 
 void ProfileManagementTest::reorderMovesTheMarksWithTheProfiles()
@@ -513,7 +513,7 @@ void ProfileManagementTest::fileOutcomes()
     // The device goes away in the middle of an import: no success is shown.
     const QString path = dir.filePath("two.ini");
     QString error;
-    QVERIFY(writeProfileFile(path, {*profileList[1], *profileList[2]}, error));
+    QVERIFY(writeProfileFile(path, {*f.data.profileList[1], *f.data.profileList[2]}, error));
     int writes = 0;
     f.sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
         if (report.code() == Command::SetProfileData && ++writes == 3)
@@ -532,7 +532,7 @@ void ProfileManagementTest::exportWritesOnlyTheProfilesRead()
     QTemporaryDir dir;
     WindowFixture f;
     f.startUp();
-    profileList.pop_back(); // the download has not reached Drift yet
+    f.data.profileList.pop_back(); // the download has not reached Drift yet
     f.window->exportProfilesTo(dir.filePath("partial.ini"));
     QCOMPARE(f.labelText("importexportstatuslabel"), QString("Profiles exported."));
     const ProfileFileContents file = readProfileFile(dir.filePath("partial.ini"));
@@ -626,7 +626,7 @@ void ProfileManagementTest::driveConfigurationMode()
     f.passes(1);
     QVERIFY(codesSent(f).contains(QString::number(Command::RequestProfileData)));
     QVERIFY(codesSent(f).contains(QString::number(Command::RequestHardwareSettings)));
-    QVERIFY(!reloadAllRequested);
+    QVERIFY(!f.link.reloadAllRequested);
 }
 
 void ProfileManagementTest::configurationModeFollowsTheDevice_data()
@@ -693,17 +693,18 @@ void ProfileManagementTest::deviceKeepsItsListWithinTheCount()
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
     const SettingsStore &device = sim.wheelBase.settings;
-    QVERIFY(setProfileCount(2)); // GT3 and Drift are gone, not hidden
-    QVERIFY(activateProfile(1));
-    QVERIFY(activateProfile(2) && setDefaultProfile(3)); // past the list: refused
+    QVERIFY(setProfileCount(sim.link, 2)); // GT3 and Drift are gone, not hidden
+    QVERIFY(activateProfile(sim.link, 1));
+    QVERIFY(activateProfile(sim.link, 2) &&
+            setDefaultProfile(sim.link, 3)); // past the list: refused
     QCOMPARE(device.activeProfile, uint16_t(1));
     QCOMPARE(device.working.defaultProfile, uint16_t(1));
 
     ProfileRecord ahead;
     newProfileRecord(ahead);
     setProfileName(ahead, "Written ahead");
-    QVERIFY(setProfileData(3, ahead));
-    QVERIFY(setProfileCount(4));
+    QVERIFY(setProfileData(sim.link, 3, ahead));
+    QVERIFY(setProfileCount(sim.link, 4));
     QCOMPARE(profileName(device.working.profiles[2]), QString("New Profile"));
     QCOMPARE(profileName(device.working.profiles[3]), QString("Written ahead"));
 }

@@ -103,10 +103,10 @@ void ProfileTransferTest::writtenProfileReadsBackByteIdentical()
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
     const ProfileRecord written = sampleProfile();
-    QVERIFY(setProfileData(2, written));
+    QVERIFY(setProfileData(sim.link, 2, written));
 
     ProfileRecord read;
-    QVERIFY(getProfileData(2, read));
+    QVERIFY(getProfileData(sim.link, 2, read));
     QCOMPARE(bytesOf(read).toHex(' '), bytesOf(written).toHex(' '));
 
     // Two requests, set index 0 then 1, 25 ms apart, both for profile 2.
@@ -125,7 +125,7 @@ void ProfileTransferTest::writeSendsTwoReportsDifferingOnlyInTheSetIndex()
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
     const ProfileRecord record = sampleProfile();
-    QVERIFY(setProfileData(0x0102, record));
+    QVERIFY(setProfileData(sim.link, 0x0102, record));
 
     const auto &sent = sim.wheelBase.receivedReports();
     QCOMPARE(sent.size(), size_t(2));
@@ -152,9 +152,9 @@ void ProfileTransferTest::wrongReplyCodeOnEitherHalfFailsTheRead()
     sim.wheelBase.corruptReplyCode(half);
 
     ProfileRecord record = sampleProfile();
-    QVERIFY(!getProfileData(1, record));
-    QVERIFY(!connected);
-    QVERIFY(!deviceHandleOpen());
+    QVERIFY(!getProfileData(sim.link, 1, record));
+    QVERIFY(!sim.link.connected);
+    QVERIFY(!sim.link.deviceHandleOpen());
     QCOMPARE(bytesOf(record), bytesOf(sampleProfile())); // untouched
 }
 
@@ -167,27 +167,27 @@ void ProfileTransferTest::unplugBetweenTheHalvesFailsTheRead()
             sim.wheelBase.unplug();
     });
     ProfileRecord record;
-    QVERIFY(!getProfileData(1, record));
-    QVERIFY(!connected);
+    QVERIFY(!getProfileData(sim.link, 1, record));
+    QVERIFY(!sim.link.connected);
 }
 
 void ProfileTransferTest::readingAllProfilesStopsAtTheFirstFailure()
 {
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(uint16_t(deviceStatus.profileCount), uint16_t(4));
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(uint16_t(sim.link.deviceStatus.profileCount), uint16_t(4));
 
-    QVERIFY(readAllProfiles());
-    QCOMPARE(profileList.size(), size_t(4));
-    QCOMPARE(profileName(*profileList[2]), QString("GT3"));
+    QVERIFY(readAllProfiles(sim.link, sim.data.profileList));
+    QCOMPARE(sim.data.profileList.size(), size_t(4));
+    QCOMPARE(profileName(*sim.data.profileList[2]), QString("GT3"));
 
     // Replies: two per profile; the first half of profile 2 is the fifth.
     sim.wheelBase.corruptReplyCode(4);
     sim.wheelBase.clearReceivedReports();
-    QVERIFY(!readAllProfiles());
-    QVERIFY(!connected);
-    QCOMPARE(profileList.size(), size_t(2));
+    QVERIFY(!readAllProfiles(sim.link, sim.data.profileList));
+    QVERIFY(!sim.link.connected);
+    QCOMPARE(sim.data.profileList.size(), size_t(2));
     QCOMPARE(sim.wheelBase.receivedWithCode(Command::RequestProfileData).size(), size_t(5));
 }
 
@@ -196,10 +196,10 @@ void ProfileTransferTest::implausibleProfileCountIsNotRead()
     SimulatedDevice sim;
     sim.wheelBase.overrideStatusBytes(23, QByteArray("\xFF\xFF", 2));
     QVERIFY(sim.openAndClear());
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(uint16_t(deviceStatus.profileCount), uint16_t(65535));
-    QVERIFY(!readAllProfiles());
-    QVERIFY(profileList.empty());
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(uint16_t(sim.link.deviceStatus.profileCount), uint16_t(65535));
+    QVERIFY(!readAllProfiles(sim.link, sim.data.profileList));
+    QVERIFY(sim.data.profileList.empty());
     QVERIFY(sim.wheelBase.receivedWithCode(Command::RequestProfileData).empty());
 }
 
@@ -208,27 +208,27 @@ void ProfileTransferTest::saveAndReloadMoveTheUnsavedFlag()
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
     ProfileRecord original;
-    QVERIFY(getProfileData(3, original));
+    QVERIFY(getProfileData(sim.link, 3, original));
     ProfileRecord edited = original;
     edited.overallstrength = 99;
 
-    QVERIFY(setProfileData(3, edited));
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.settingsUnsaved, uint8_t(1));
-    QVERIFY(saveSettingsToFlash());
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.settingsUnsaved, uint8_t(0));
+    QVERIFY(setProfileData(sim.link, 3, edited));
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(sim.link.deviceStatus.settingsUnsaved, uint8_t(1));
+    QVERIFY(saveSettingsToFlash(sim.link));
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(sim.link.deviceStatus.settingsUnsaved, uint8_t(0));
 
     // An edit thrown away by reload: flag down, the saved value back.
     edited.overallstrength = 5;
-    QVERIFY(setProfileData(3, edited));
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.settingsUnsaved, uint8_t(1));
-    QVERIFY(reloadSettingsFromFlash());
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.settingsUnsaved, uint8_t(0));
+    QVERIFY(setProfileData(sim.link, 3, edited));
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(sim.link.deviceStatus.settingsUnsaved, uint8_t(1));
+    QVERIFY(reloadSettingsFromFlash(sim.link));
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(sim.link.deviceStatus.settingsUnsaved, uint8_t(0));
     ProfileRecord read;
-    QVERIFY(getProfileData(3, read));
+    QVERIFY(getProfileData(sim.link, 3, read));
     QCOMPARE(read.overallstrength, int8_t(99));
 }
 

@@ -131,7 +131,7 @@ void QuietPassesTest::activeProfileNamedInThePassThatReadIt()
     f.sim.wheelBase.replug();
     f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
     f.passes(1);
-    QVERIFY(connected);
+    QVERIFY(f.link.connected);
     QCOMPARE(f.labelText("activeprofilestatusfieldlabel"), name);
 }
 

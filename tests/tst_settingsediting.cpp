@@ -115,7 +115,7 @@ void SettingsEditingTest::refreshFillsEveryControlAndSendsNothing()
     QCOMPARE(f.labelText("mmclabel_11"), QString("10 A"));
     QCOMPARE(f.labelText("indexingmodeLabel"), QString("In reference to initialization"));
 
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
     f.window->autoApplySettings();
     QCOMPARE(sent(f, Command::SetProfileData) + sent(f, Command::SetHardwareSettings) +
                  sent(f, Command::SetAnalogSettings),
@@ -154,9 +154,9 @@ void SettingsEditingTest::filterDisabledAtOneHertz()
     attenuation->setValue(-3.0);
     attenuation->setValue(-25.5);
     QCOMPARE(attenuation->text(), QString("Infinite (notch filter)"));
-    QCOMPARE(decodePeakingNotch(profileList[1]->kelva_peakingnotchfilter),
+    QCOMPARE(decodePeakingNotch(f.data.profileList[1]->kelva_peakingnotchfilter),
              (PeakingNotchCodes{0, 25, 11}));
-    QVERIFY(f.window->settingsChanged);
+    QVERIFY(f.window->settingsModel.settingsChanged);
 
     centre->setValue(1.0);
     QCOMPARE(centre->text(), QString("Filter disabled"));
@@ -170,17 +170,17 @@ void SettingsEditingTest::bumpstopRangeIsClamped()
     f.startUp();
     auto *bumpstop = f.find<QSpinBox>("endstopanglespinBox");
     bumpstop->setValue(400); // range 900: the limit is 440
-    QCOMPARE(int(profileList[1]->bumbstoprange), 400);
+    QCOMPARE(int(f.data.profileList[1]->bumbstoprange), 400);
     QCOMPARE(f.labelText("endstoplocktolocklabel"), QString("100° (lock-to-lock)"));
 
     f.sim.wheelBase.settings.activate(2); // GT3, 540 degrees: the limit is 260
-    reloadAllRequested = true;
+    f.link.reloadAllRequested = true;
     f.passes(1);
     bumpstop->setValue(300);
-    QCOMPARE(int(profileList[2]->bumbstoprange), 260);
+    QCOMPARE(int(f.data.profileList[2]->bumbstoprange), 260);
     QCOMPARE(bumpstop->value(), 260);
     QCOMPARE(f.labelText("endstoplocktolocklabel"), QString("20° (lock-to-lock)"));
-    QVERIFY(f.window->settingsChanged);
+    QVERIFY(f.window->settingsModel.settingsChanged);
 }
 
 void SettingsEditingTest::steeringGuardWhileTheWheelIsTurned()
@@ -217,14 +217,14 @@ void SettingsEditingTest::steeringGuardWhileTheWheelIsTurned()
     QCOMPARE(dialogs, 1);
     QVERIFY(!closedAtTen);
     QVERIFY(!f.window->steeringWarningDialog);
-    QCOMPARE(int(profileList[1]->steeringrange), 1020);
-    QVERIFY(!f.window->settingsChanged);
+    QCOMPARE(int(f.data.profileList[1]->steeringrange), 1020);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
 
     // Back near the centre the change goes through.
     range->setValue(1080);
     emit range->editingFinished();
-    QCOMPARE(int(profileList[1]->steeringrange), 1080);
-    QVERIFY(f.window->settingsChanged);
+    QCOMPARE(int(f.data.profileList[1]->steeringrange), 1080);
+    QVERIFY(f.window->settingsModel.settingsChanged);
 }
 
 void SettingsEditingTest::reducingTheRangeBelowTheBumpstops()
@@ -235,8 +235,8 @@ void SettingsEditingTest::reducingTheRangeBelowTheBumpstops()
     auto *range = f.find<QSpinBox>("SteeringAngleSpinBox");
     range->setValue(300);
     emit range->editingFinished();
-    QCOMPARE(int(profileList[1]->steeringrange), 300);
-    QCOMPARE(int(profileList[1]->bumbstoprange), 140);
+    QCOMPARE(int(f.data.profileList[1]->steeringrange), 300);
+    QCOMPARE(int(f.data.profileList[1]->bumbstoprange), 140);
     QCOMPARE(f.find<QSpinBox>("endstopanglespinBox")->value(), 140);
     QCOMPARE(f.labelText("endstoplocktolocklabel"), QString("20° (lock-to-lock)"));
 }
@@ -248,10 +248,10 @@ void SettingsEditingTest::editReachesTheDeviceAndIsSaved()
     f.find<QSlider>("OverallGainSlider")->setValue(80);
     QCOMPARE(f.labelText("overallgainvaluelabel"), QString("80%"));
     QCOMPARE(f.labelText("actualcurrentlabel"), QString("8.00 A"));
-    QVERIFY(f.window->settingsChanged);
+    QVERIFY(f.window->settingsModel.settingsChanged);
 
     f.window->autoApplySettings();
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
     QCOMPARE(int(deviceProfile(f, 1).overallstrength), 80);
     QCOMPARE(sent(f, Command::SetProfileData), size_t(8)); // every profile, in two halves
     QCOMPARE(sent(f, Command::SetHardwareSettings), size_t(1));
@@ -270,7 +270,7 @@ void SettingsEditingTest::editReachesTheDeviceAndIsSaved()
     auto *save = f.find<QPushButton>("SaveToFlashButton");
     QVERIFY(save->isEnabled());
     save->click();
-    QVERIFY(flashBusy);
+    QVERIFY(f.link.flashBusy());
     QVERIFY(f.timer("flashDelayTimer")->isActive());
     QCOMPARE(f.timer("flashDelayTimer")->interval(), 3000);
     QVERIFY(!save->isEnabled());
@@ -322,7 +322,7 @@ void SettingsEditingTest::saveRightAfterAnEdit()
     f.find<QPushButton>("SaveToFlashButton")->click();
 
     QCOMPARE(int(f.sim.wheelBase.settings.flash.profiles[1].overallstrength), flashStrength);
-    QCOMPARE(f.window->settingsChanged, stillPending);
+    QCOMPARE(f.window->settingsModel.settingsChanged, stillPending);
     if (mode == kOperationalMode && !stillPending) {
         QCOMPARE(int(deviceProfile(f, 1).overallstrength), 80);
         QVERIFY(!f.sim.wheelBase.settings.unsaved());
@@ -351,13 +351,13 @@ void SettingsEditingTest::reloadBringsTheFlashCopyBack()
     QCOMPARE(int(deviceProfile(f, 1).dxsinegain), 20);
 
     f.find<QPushButton>("ReloadFlashButton")->click();
-    QVERIFY(flashBusy);
+    QVERIFY(f.link.flashBusy());
     QCOMPARE(int(deviceProfile(f, 1).dxsinegain), 100);
     f.window->flash_delay_elapsed();
     f.passes(1);
     QCOMPARE(f.find<QSlider>("sinehorizontalSlider")->value(), 100);
     QCOMPARE(f.labelText("sinestrengthlabel"), QString("100%"));
-    QCOMPARE(int(profileList[1]->dxsinegain), 100);
+    QCOMPARE(int(f.data.profileList[1]->dxsinegain), 100);
 }
 
 void SettingsEditingTest::editsWaitForOperationalMode()
@@ -370,13 +370,13 @@ void SettingsEditingTest::editsWaitForOperationalMode()
     f.sim.wheelBase.clearReceivedReports();
     f.window->autoApplySettings();
     QCOMPARE(sent(f, Command::SetProfileData), size_t(0));
-    QVERIFY(f.window->settingsChanged);
+    QVERIFY(f.window->settingsModel.settingsChanged);
 
     f.sim.wheelBase.firmware.operatingMode = kOperationalMode;
     f.passes(1);
     f.window->autoApplySettings();
     QCOMPARE(int(deviceProfile(f, 1).dxsquaregain), 150);
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
 }
 
 void SettingsEditingTest::unsafeEditIsHeldBack()
@@ -412,7 +412,7 @@ void SettingsEditingTest::saveButtonGoesWithTheConnection()
     QVERIFY(f.find<QPushButton>("SaveToFlashButton")->isEnabled());
     f.sim.wheelBase.unplug();
     f.wheelFrame(); // the next wheel read notices
-    QVERIFY(!connected);
+    QVERIFY(!f.link.connected);
     f.window->settingschangedblink(); // the next 250 ms tick
     QVERIFY(!f.find<QPushButton>("SaveToFlashButton")->isEnabled());
 }
@@ -424,7 +424,7 @@ void SettingsEditingTest::hardwareControls()
     auto *bumpstops = f.find<QCheckBox>("EndstopEnabledcheckbox");
     QVERIFY(bumpstops->isChecked());
     bumpstops->click();
-    QCOMPARE(int(hardwareSettings.bumpstopEnabled), 0);
+    QCOMPARE(int(f.data.hardwareSettings.bumpstopEnabled), 0);
     QVERIFY(!f.find<QWidget>("EndstopRangeSpinBox_6")->isEnabled());
     f.find<QCheckBox>("centeringspringcheckBox")->click();
     QVERIFY(f.find<QWidget>("desktopcenteringspringstrengthspinBox")->isEnabled());
@@ -439,10 +439,10 @@ void SettingsEditingTest::hardwareControls()
     QCOMPARE(int(device.audibleBeeps), 0);
 
     // The device turning bumpstops off shows as such after a full refresh.
-    reloadAllRequested = true;
+    f.link.reloadAllRequested = true;
     f.passes(1);
     QVERIFY(!bumpstops->isChecked());
-    QVERIFY(!f.window->settingsChanged);
+    QVERIFY(!f.window->settingsModel.settingsChanged);
 }
 
 QTEST_MAIN(SettingsEditingTest)

@@ -1,5 +1,6 @@
 #include "blocktransfer.h"
 #include "commands.h"
+#include "motorsetup.h"
 #include "motorsetupgroup.h"
 #include "simcontrolwindow.h"
 #include "simfixture.h"
@@ -79,23 +80,23 @@ void SimControlWindowTest::swingMovesTheWheelBothWaysAndStopsWhereItIs()
     swing->setChecked(true);
     QVERIFY(!slider->isEnabled());
     sim.clock.advance(1500);
-    QVERIFY(readWheelInput());
-    const int right = wheelInput.wheelPosition;
+    QVERIFY(sim.link.readWheelInput());
+    const int right = sim.link.wheelInput.wheelPosition;
     QVERIFY2(right > 32767 + kTenth, qPrintable(QString::number(right)));
     window.refresh();
     QCOMPARE(slider->value(), right);
 
     sim.clock.advance(3000);
-    QVERIFY(readWheelInput());
-    const int left = wheelInput.wheelPosition;
+    QVERIFY(sim.link.readWheelInput());
+    const int left = sim.link.wheelInput.wheelPosition;
     QVERIFY2(left < 32767 - kTenth, qPrintable(QString::number(left)));
 
     swing->setChecked(false);
     QVERIFY(slider->isEnabled());
     QCOMPARE(slider->value(), left);
     sim.clock.advance(1500);
-    QVERIFY(readWheelInput());
-    QCOMPARE(int(wheelInput.wheelPosition), left);
+    QVERIFY(sim.link.readWheelInput());
+    QCOMPARE(int(sim.link.wheelInput.wheelPosition), left);
     QCOMPARE(int(sim.wheelBase.inputs.wheelPosition), left);
 }
 
@@ -175,31 +176,31 @@ void SimControlWindowTest::buttonsAndUsbReachTheModel()
     plug->click();
     QVERIFY(!sim.wheelBase.pluggedIn());
     QCOMPARE(plug->text(), QString("Plug in"));
-    QVERIFY(!openDevice());
+    QVERIFY(!sim.link.openDevice());
     plug->click();
     QVERIFY(sim.wheelBase.pluggedIn());
     QCOMPARE(plug->text(), QString("Pull the plug"));
     sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
-    QVERIFY(openDevice());
+    QVERIFY(sim.link.openDevice());
 
     // Without permission the wheel base is listed but does not open.
     auto *denied = child<QCheckBox>(window, "accessDeniedCheckBox");
     denied->click();
     QVERIFY(sim.wheelBase.accessDenied());
-    QVERIFY(!openDevice());
-    QCOMPARE(lastOpenFailure(), OpenFailure::NoAccess);
+    QVERIFY(!sim.link.openDevice());
+    QCOMPARE(sim.link.lastOpenFailure(), OpenFailure::NoAccess);
     denied->click();
-    QVERIFY(openDevice());
+    QVERIFY(sim.link.openDevice());
 
     // Not answering: it still opens, but no request gets a reply.
     auto *silent = child<QCheckBox>(window, "silentCheckBox");
     silent->click();
-    QVERIFY(openDevice());
-    QVERIFY(!askQuorvaneStatusNew());
+    QVERIFY(sim.link.openDevice());
+    QVERIFY(!askQuorvaneStatusNew(sim.link));
     QVERIFY(child<QLabel>(window, "stateLabel")->text().contains("not answering"));
     silent->click();
-    QVERIFY(openDevice());
-    QVERIFY(askQuorvaneStatusNew());
+    QVERIFY(sim.link.openDevice());
+    QVERIFY(askQuorvaneStatusNew(sim.link));
 
     // Unplugged by someone else (the firmware update): the label follows.
     sim.wheelBase.unplug();
@@ -273,7 +274,7 @@ void SimControlWindowTest::followsTheModelWithoutCallingBack()
 
     // The tool releases the drive bus; a game loads two effects; a person
     // pressed things on the real device.
-    QVERIFY(sendCommand(Command::ReleaseDriveBus));
+    QVERIFY(sendCommand(sim.link, Command::ReleaseDriveBus));
     QCOMPARE(sim.wheelBase.firmware.operatingMode, 16);
     sim.wheelBase.setEffects(0x801, 0);
     sim.wheelBase.firmware.driveFaults = 0x0010;
@@ -485,8 +486,8 @@ void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()
     // Initialised; a drag past the encoder index and back between two status
     // requests is still seen.
     failInitialisation->setChecked(false);
-    QVERIFY(sendCommand(Command::MotorWizardStep36));
-    QVERIFY(setHardwareData());
+    QVERIFY(setTemporaryCenteringMode(sim.link));
+    QVERIFY(setHardwareData(sim.link, sim.data.hardwareSettings));
     sim.clock.advance(sim.wheelBase.motor.initialisationMs);
     sim.wheelBase.updateMotor();
     QVERIFY(!sim.wheelBase.currentStatus().indexPointFound);
@@ -496,7 +497,7 @@ void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()
     QVERIFY(sim.wheelBase.currentStatus().indexPointFound);
 
     // The switch follows the model: a completed set-up clears it.
-    QVERIFY(sendCommand(Command::MotorWizardStep37));
+    QVERIFY(readDriveConfigToCurrentProfile(sim.link));
     child<MotorSetupGroup>(window, "motorSetupGroup")->refresh();
     QVERIFY(!needsSetUp->isChecked());
     QVERIFY(child<QLabel>(window, "motorStateLabel")->text().contains("set up"));
@@ -506,8 +507,8 @@ void SimControlWindowTest::motorSetUpSwitchesAndTheWheelSlider()
                                                 {65535, "turn the wheel left"}};
     for (const auto &[start, hint] : hints) {
         slider->setValue(start);
-        QVERIFY(sendCommand(Command::MotorWizardStep36));
-        QVERIFY(setHardwareData());
+        QVERIFY(setTemporaryCenteringMode(sim.link));
+        QVERIFY(setHardwareData(sim.link, sim.data.hardwareSettings));
         sim.clock.advance(sim.wheelBase.motor.initialisationMs);
         child<MotorSetupGroup>(window, "motorSetupGroup")->refresh();
         const QString shown = child<QLabel>(window, "motorStateLabel")->text();

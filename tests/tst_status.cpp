@@ -26,10 +26,10 @@ void StatusTest::startValues()
     expected[0] = 0x6C; // replyId
     expected[1] = 1;    // replyCode
     expected[23] = 1;   // profileCount
-    QCOMPARE(std::memcmp(&deviceStatus, expected, sizeof expected), 0);
-    QCOMPARE(bootloaderStatus.replyId, uint8_t(0x7C));
-    QCOMPARE(bootloaderStatus.replyCode, uint8_t(1));
-    QCOMPARE(uint32_t(bootloaderStatus.uploadCheckValue), 0u);
+    QCOMPARE(std::memcmp(&sim.link.deviceStatus, expected, sizeof expected), 0);
+    QCOMPARE(sim.link.bootloaderStatus.replyId, uint8_t(0x7C));
+    QCOMPARE(sim.link.bootloaderStatus.replyCode, uint8_t(1));
+    QCOMPARE(uint32_t(sim.link.bootloaderStatus.uploadCheckValue), 0u);
 }
 
 void StatusTest::decodesEveryField_data()
@@ -123,8 +123,8 @@ void StatusTest::decodesEveryField()
     SimulatedDevice sim;
     sim.wheelBase.overrideStatusBytes(offset, bytes);
     QVERIFY(sim.openAndClear());
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(read(deviceStatus), expected);
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(read(sim.link.deviceStatus), expected);
 }
 
 void StatusTest::failedRequestKeepsTheLastStatus()
@@ -132,17 +132,17 @@ void StatusTest::failedRequestKeepsTheLastStatus()
     SimulatedDevice sim;
     sim.wheelBase.firmware.fwMinor = 4;
     QVERIFY(sim.openAndClear());
-    QVERIFY(askQuorvaneStatusNew());
+    QVERIFY(askQuorvaneStatusNew(sim.link));
 
     sim.wheelBase.firmware.fwMinor = 5;
     sim.wheelBase.setAnswering(false);
-    QVERIFY(!askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.fwMinor, uint8_t(4));
-    QVERIFY(!connected);
+    QVERIFY(!askQuorvaneStatusNew(sim.link));
+    QCOMPARE(sim.link.deviceStatus.fwMinor, uint8_t(4));
+    QVERIFY(!sim.link.connected);
 
     // Disconnected: nothing is sent at all.
     sim.wheelBase.clearReceivedReports();
-    QVERIFY(!askQuorvaneStatusNew());
+    QVERIFY(!askQuorvaneStatusNew(sim.link));
     QVERIFY(sim.wheelBase.receivedReports().empty());
 }
 

@@ -64,8 +64,8 @@ void TransportTest::replyWait()
     QVERIFY(sim.openAndClear());
 
     LogCapture log;
-    QCOMPARE(askQuorvaneStatusNew(), expected);
-    QCOMPARE(connected, expected);
+    QCOMPARE(askQuorvaneStatusNew(sim.link), expected);
+    QCOMPARE(sim.link.connected, expected);
     // The wait runs from the moment the request went out.
     const qint64 waited = sim.clock.nowMs() - sim.wheelBase.receivedReports().at(0).timeMs;
     if (!expected) {
@@ -87,12 +87,12 @@ void TransportTest::replyWaitSleepsInTheHidStack()
     sim.wheelBase.setReplyLatencyMs(400);
     QVERIFY(sim.openAndClear());
     const int readsBefore = sim.port.readCalls();
-    QVERIFY(askQuorvaneStatusNew());
+    QVERIFY(askQuorvaneStatusNew(sim.link));
     QVERIFY(sim.port.readCalls() - readsBefore < 60);
 
     sim.wheelBase.setAnswering(false);
     const int readsBeforeSilence = sim.port.readCalls();
-    QVERIFY(!askQuorvaneStatusNew());
+    QVERIFY(!askQuorvaneStatusNew(sim.link));
     QVERIFY(sim.port.readCalls() - readsBeforeSilence < 60);
 }
 
@@ -117,16 +117,16 @@ void TransportTest::lateReplyIsNotTakenByTheNextRequest()
 
     // A request whose answer comes after the wait has given up...
     sim.wheelBase.setReplyLatencyMs(600);
-    QVERIFY(writeReport(makeReport(kOperatingReportId, Command::RequestStatus)));
-    QVERIFY(!readReply("first"));
+    QVERIFY(sim.link.writeReport(makeReport(kOperatingReportId, Command::RequestStatus)));
+    QVERIFY(!sim.link.readReply("first"));
     sim.clock.advance(200);
     QCOMPARE(sim.wheelBase.queuedReports(), size_t(1));
 
     // ...must not stand in for the answer to the next one.
     sim.wheelBase.setReplyLatencyMs(0);
     sim.wheelBase.firmware.fwMajor = 3;
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(deviceStatus.fwMajor, uint8_t(3));
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(sim.link.deviceStatus.fwMajor, uint8_t(3));
 }
 
 void TransportTest::fullQueueOfJoystickReportsStillLetsTheReplyThrough()
@@ -136,9 +136,9 @@ void TransportTest::fullQueueOfJoystickReportsStillLetsTheReplyThrough()
     sim.clock.advance(1000); // a second of 1 kHz stream nobody read
     QCOMPARE(sim.wheelBase.queuedReports(), size_t(kInputQueueDepth));
 
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(int32_t(deviceStatus.operatingMode), kOperationalMode);
-    QVERIFY(connected);
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(int32_t(sim.link.deviceStatus.operatingMode), kOperationalMode);
+    QVERIFY(sim.link.connected);
 }
 
 void TransportTest::joystickReadReturnsTheNewestReport()
@@ -149,10 +149,10 @@ void TransportTest::joystickReadReturnsTheNewestReport()
     for (int frame = 0; frame < 30; ++frame) {
         sim.clock.advance(40);
         const qint64 readStartsAt = sim.clock.nowMs();
-        QVERIFY(readWheelInput());
-        QCOMPARE(uint16_t(wheelInput.wheelPosition), uint16_t(readStartsAt * 7));
+        QVERIFY(sim.link.readWheelInput());
+        QCOMPARE(uint16_t(sim.link.wheelInput.wheelPosition), uint16_t(readStartsAt * 7));
     }
-    QVERIFY(connected);
+    QVERIFY(sim.link.connected);
 }
 
 void TransportTest::joystickReadFailures_data()
@@ -176,8 +176,8 @@ void TransportTest::joystickReadFailures()
         sim.wheelBase.unplug();
 
     LogCapture log;
-    QVERIFY(!readWheelInput());
-    QVERIFY(!connected);
+    QVERIFY(!sim.link.readWheelInput());
+    QVERIFY(!sim.link.connected);
     QCOMPARE(log.count(logLine), 1);
     QCOMPARE(sim.port.openHandles(), 0);
 }
@@ -187,18 +187,18 @@ void TransportTest::failedOpenMarksTheOperatingMode()
     SimulatedDevice sim;
     sim.wheelBase.unplug();
     LogCapture log;
-    QVERIFY(!openDevice());
-    QVERIFY(!connected);
-    QCOMPARE(int32_t(deviceStatus.operatingMode), kOpenFailedMode);
+    QVERIFY(!sim.link.openDevice());
+    QVERIFY(!sim.link.connected);
+    QCOMPARE(int32_t(sim.link.deviceStatus.operatingMode), kOpenFailedMode);
     QVERIFY(log.lines().contains("unable to open device"));
 
     // It reads 20 until a status reply says otherwise.
     sim.wheelBase.replug();
     sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
-    QVERIFY(openDevice());
-    QCOMPARE(int32_t(deviceStatus.operatingMode), kOpenFailedMode);
-    QVERIFY(askQuorvaneStatusNew());
-    QCOMPARE(int32_t(deviceStatus.operatingMode), kOperationalMode);
+    QVERIFY(sim.link.openDevice());
+    QCOMPARE(int32_t(sim.link.deviceStatus.operatingMode), kOpenFailedMode);
+    QVERIFY(askQuorvaneStatusNew(sim.link));
+    QCOMPARE(int32_t(sim.link.deviceStatus.operatingMode), kOperationalMode);
 }
 
 void TransportTest::failedOpenSaysWhy_data()
@@ -230,35 +230,35 @@ void TransportTest::failedOpenSaysWhy()
     SimulatedDevice sim;
     if (inBootloader) {
         QVERIFY(sim.openAndClear());
-        QVERIFY(writeReport(makeReport(kOperatingReportId, Command::StartBootloader)));
+        QVERIFY(sim.link.writeReport(makeReport(kOperatingReportId, Command::StartBootloader)));
         sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
     }
     if (!plugged)
         sim.wheelBase.unplug();
     sim.wheelBase.setAccessDenied(accessDenied);
 
-    QCOMPARE(openDevice(), operatingOpen == int(OpenFailure::None));
-    QCOMPARE(int(lastOpenFailure()), operatingOpen);
-    QCOMPARE(openDeviceUpdateMode(), updateModeOpen == int(OpenFailure::None));
-    QCOMPARE(int(lastOpenFailure()), updateModeOpen);
+    QCOMPARE(sim.link.openDevice(), operatingOpen == int(OpenFailure::None));
+    QCOMPARE(int(sim.link.lastOpenFailure()), operatingOpen);
+    QCOMPARE(sim.link.openDeviceUpdateMode(), updateModeOpen == int(OpenFailure::None));
+    QCOMPARE(int(sim.link.lastOpenFailure()), updateModeOpen);
 }
 
 void TransportTest::updateModeOpenLeavesOperatingRequestsRefused()
 {
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
-    QVERIFY(writeReport(makeReport(kOperatingReportId, Command::StartBootloader)));
-    QVERIFY(!openDeviceUpdateMode()); // still re-enumerating
+    QVERIFY(sim.link.writeReport(makeReport(kOperatingReportId, Command::StartBootloader)));
+    QVERIFY(!sim.link.openDeviceUpdateMode()); // still re-enumerating
     sim.clock.advance(sim.wheelBase.reenumerateDelayMs);
-    QVERIFY(!openDevice());
-    QVERIFY(openDeviceUpdateMode());
-    connected = false; // as the firmware update flow leaves it
+    QVERIFY(!sim.link.openDevice());
+    QVERIFY(sim.link.openDeviceUpdateMode());
+    sim.link.connected = false; // as the firmware update flow leaves it
     sim.wheelBase.clearReceivedReports();
 
-    QVERIFY(!askQuorvaneStatusNew());
+    QVERIFY(!askQuorvaneStatusNew(sim.link));
     QVERIFY(sim.wheelBase.receivedReports().empty());
-    QVERIFY(askQuorvaneBootloaderStatusNew());
-    QCOMPARE(bootloaderStatus.replyId, kBootloaderReplyId);
+    QVERIFY(askQuorvaneBootloaderStatusNew(sim.link));
+    QCOMPARE(sim.link.bootloaderStatus.replyId, kBootloaderReplyId);
     QCOMPARE(sim.wheelBase.receivedReports().size(), size_t(1));
     QCOMPARE(sim.wheelBase.receivedReports()[0].reportId(), kBootloaderReportId);
 }
@@ -267,20 +267,20 @@ void TransportTest::closeDeviceTwiceIsHarmless()
 {
     SimulatedDevice sim;
     QVERIFY(sim.openAndClear());
-    closeDevice();
-    closeDevice();
+    sim.link.closeDevice();
+    sim.link.closeDevice();
     QCOMPARE(sim.port.calls(), QStringList({"close", "exit"}));
-    QVERIFY(!connected);
-    QVERIFY(!deviceHandleOpen());
+    QVERIFY(!sim.link.connected);
+    QVERIFY(!sim.link.deviceHandleOpen());
 }
 
 void TransportTest::everyOpenStartsWithExitThenInit()
 {
     SimulatedDevice sim;
-    QVERIFY(openDevice());
-    QVERIFY(!openDeviceUpdateMode());
+    QVERIFY(sim.link.openDevice());
+    QVERIFY(!sim.link.openDeviceUpdateMode());
     sim.wheelBase.unplug();
-    QVERIFY(!openDevice());
+    QVERIFY(!sim.link.openDevice());
     QCOMPARE(sim.port.calls(), QStringList({"exit", "init", "open 1209:5171",          //
                                             "close", "exit", "init", "open 1209:5172", //
                                             "exit", "init", "open 1209:5171"}));

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "devicedata.h"
 #include "mw.h"
 #include "simfixture.h"
-#include "toolversion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,23 +23,24 @@ public:
 struct WindowFixture
 {
     SimulatedDevice sim;
+    DeviceLink &link = sim.link;
+    DeviceData &data = sim.data;
     TimerHold hold;
     std::unique_ptr<MW> window;
 
     explicit WindowFixture(bool deviceAttached = true)
     {
-        setToolVersion();
         if (!deviceAttached)
             sim.wheelBase.unplug();
-        connected = openDevice();
-        window = std::make_unique<MW>();
+        link.connected = link.openDevice();
+        window = std::make_unique<MW>(sim.session);
         for (QTimer *timer : window->findChildren<QTimer *>())
             timer->installEventFilter(&hold);
     }
     ~WindowFixture()
     {
         window.reset();
-        profileList.clear();
+        data.profileList.clear();
     }
 
     template <typename Widget> Widget *find(const char *name) const

@@ -6,11 +6,11 @@
 #include <cstring>
 
 namespace {
-bool sendOrDrop(const OutputReport &report)
+bool sendOrDrop(DeviceLink &link, const OutputReport &report)
 {
-    if (writeReport(report))
+    if (link.writeReport(report))
         return true;
-    dropConnection();
+    link.dropConnection();
     return false;
 }
 
@@ -21,12 +21,12 @@ void putU32(OutputReport &report, size_t at, uint32_t value)
 }
 } // namespace
 
-bool bootloaderUnlockAndErase()
+bool bootloaderUnlockAndErase(DeviceLink &link)
 {
-    return sendOrDrop(makeReport(kBootloaderReportId, BootloaderCommand::UnlockAndErase));
+    return sendOrDrop(link, makeReport(kBootloaderReportId, BootloaderCommand::UnlockAndErase));
 }
 
-bool bootloaderSendChunk(bool first, const uint8_t *data, size_t length)
+bool bootloaderSendChunk(DeviceLink &link, bool first, const uint8_t *data, size_t length)
 {
     if (length == 0 || length > size_t(kChunkDataBytes) || !data)
         return false;
@@ -34,18 +34,18 @@ bool bootloaderSendChunk(bool first, const uint8_t *data, size_t length)
     report[2] = first ? 1 : 0;
     report[3] = uint8_t(length);
     std::memcpy(report.data() + 4, data, length);
-    return sendOrDrop(report);
+    return sendOrDrop(link, report);
 }
 
-bool bootloaderVerify(uint32_t checksum, uint32_t length)
+bool bootloaderVerify(DeviceLink &link, uint32_t checksum, uint32_t length)
 {
     OutputReport report = makeReport(kBootloaderReportId, BootloaderCommand::Verify);
     putU32(report, 2, checksum);
     putU32(report, 6, length);
-    return sendOrDrop(report);
+    return sendOrDrop(link, report);
 }
 
-bool bootloaderStartApplication()
+bool bootloaderStartApplication(DeviceLink &link)
 {
-    return sendOrDrop(makeReport(kBootloaderReportId, BootloaderCommand::StartApplication));
+    return sendOrDrop(link, makeReport(kBootloaderReportId, BootloaderCommand::StartApplication));
 }

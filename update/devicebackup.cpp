@@ -123,47 +123,48 @@ QString backupProgressText(const BackupProgress &progress)
         .arg(progress.profileCount);
 }
 
-bool readDeviceBackup(DeviceBackup &backup, QString &why, const BackupProgressFn &progress)
+bool readDeviceBackup(DeviceLink &link, DeviceData &data, DeviceBackup &backup, QString &why,
+                      const BackupProgressFn &progress)
 {
-    if (!connected) {
+    if (!link.connected) {
         why = QStringLiteral("the Quorvane is not connected");
         return false;
     }
-    if (!askQuorvaneStatusNew()) {
+    if (!askQuorvaneStatusNew(link)) {
         why = QStringLiteral("the Quorvane did not answer the status request");
         return false;
     }
     DeviceBackup read;
-    read.fwMajor = deviceStatus.fwMajor;
-    read.fwMinor = deviceStatus.fwMinor;
-    read.fwBuild = deviceStatus.fwBuild;
-    read.activeProfile = deviceStatus.activeProfile;
-    read.defaultProfile = deviceStatus.defaultProfile;
+    read.fwMajor = link.deviceStatus.fwMajor;
+    read.fwMinor = link.deviceStatus.fwMinor;
+    read.fwBuild = link.deviceStatus.fwBuild;
+    read.activeProfile = link.deviceStatus.activeProfile;
+    read.defaultProfile = link.deviceStatus.defaultProfile;
     const auto reportProfile = [&progress](int index, int count) {
         if (progress)
             progress(BackupProgress{index + 1, count});
     };
-    if (!readAllProfiles(reportProfile)) {
+    if (!readAllProfiles(link, data.profileList, reportProfile)) {
         why = QStringLiteral("reading profile %1 of %2 failed")
-                  .arg(profileList.size())
-                  .arg(deviceStatus.profileCount);
-        profileList.clear();
+                  .arg(data.profileList.size())
+                  .arg(link.deviceStatus.profileCount);
+        data.profileList.clear();
         return false;
     }
-    for (const auto &record : profileList)
+    for (const auto &record : data.profileList)
         read.profiles.push_back(*record);
     // A block the device sends is kept even when the motor is not set up yet.
-    getHardwareData();
-    if (!connected) {
+    getHardwareData(link, data);
+    if (!link.connected) {
         why = QStringLiteral("reading the hardware settings failed");
         return false;
     }
-    read.hardware = lastReceivedHardwareSettings;
-    if (!getAnalogData()) {
+    read.hardware = data.lastReceivedHardwareSettings;
+    if (!getAnalogData(link, data.analogSettings)) {
         why = QStringLiteral("reading the analog settings failed");
         return false;
     }
-    read.analog = analogSettings;
+    read.analog = data.analogSettings;
     backup = std::move(read);
     return true;
 }
@@ -250,26 +251,27 @@ void markRestoreOffered(const QString &folder)
     marker.open(QIODevice::WriteOnly);
 }
 
-bool restoreProfilesAndAnalog(const DeviceBackup &backup, QString &why)
+bool restoreProfilesAndAnalog(DeviceLink &link, DeviceData &data, const DeviceBackup &backup,
+                              QString &why)
 {
     const uint16_t count = uint16_t(backup.profiles.size());
     for (uint16_t index = 1; index < count; ++index) {
-        if (!setProfileData(index, backup.profiles[index])) {
+        if (!setProfileData(link, index, backup.profiles[index])) {
             why = QStringLiteral("sending profile %1 failed").arg(index);
             return false;
         }
     }
-    if (!setProfileCount(count) || !setDefaultProfile(backup.defaultProfile) ||
-        !activateProfile(backup.activeProfile)) {
+    if (!setProfileCount(link, count) || !setDefaultProfile(link, backup.defaultProfile) ||
+        !activateProfile(link, backup.activeProfile)) {
         why = QStringLiteral("setting the number of profiles failed");
         return false;
     }
-    analogSettings = backup.analog;
-    if (!setAnalogData()) {
+    data.analogSettings = backup.analog;
+    if (!setAnalogData(link, data.analogSettings)) {
         why = QStringLiteral("sending the analog settings failed");
         return false;
     }
     // The window reads everything afresh.
-    reloadAllRequested = true;
+    link.reloadAllRequested = true;
     return true;
 }

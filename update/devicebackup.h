@@ -7,6 +7,9 @@
 #include <functional>
 #include <vector>
 
+class DeviceLink;
+struct DeviceData;
+
 // A backup of what the device stores, taken before every firmware update:
 // everything is read first, then written as a set of files into a folder of
 // its own. The set: the user profiles in the profile file format, the analog
@@ -44,9 +47,10 @@ using BackupProgressFn = std::function<void(const BackupProgress &)>;
 QString backupProgressText(const BackupProgress &progress);
 
 // Reads the status, every profile, the hardware and the analog block from a
-// device connected in operating mode. False with the reason when a read
-// fails; the connection is gone then.
-bool readDeviceBackup(DeviceBackup &backup, QString &why, const BackupProgressFn &progress = {});
+// device connected in operating mode, into the link and the data as any
+// read does. False with the reason when a read fails; the connection is gone then.
+bool readDeviceBackup(DeviceLink &link, DeviceData &data, DeviceBackup &backup, QString &why,
+                      const BackupProgressFn &progress = {});
 
 // Writes the set into `folder`, creating it. False with the reason.
 bool writeBackupSet(const DeviceBackup &backup, const QString &folder, QString &why);
@@ -75,4 +79,5 @@ void markRestoreOffered(const QString &folder);
 // active profile) and analog settings to the device; the hardware block is
 // not touched. They are in use at once and become permanent with a save.
 // False with the reason when a command does not go out.
-bool restoreProfilesAndAnalog(const DeviceBackup &backup, QString &why);
+bool restoreProfilesAndAnalog(DeviceLink &link, DeviceData &data, const DeviceBackup &backup,
+                              QString &why);

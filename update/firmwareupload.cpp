@@ -27,9 +27,9 @@ void report(const UploadProgressFn &progress, const UploadProgress &state)
         progress(state);
 }
 
-void wait(int ms)
+void wait(DeviceLink &link, int ms)
 {
-    deviceClock().sleepProcessingEvents(ms);
+    link.clock().sleepProcessingEvents(ms);
 }
 } // namespace
 
@@ -64,7 +64,8 @@ QString bytesSentText(qint64 sent, qint64 total)
     return QStringLiteral("%1/%2 bytes sent.").arg(sent).arg(total);
 }
 
-UploadOutcome sendImageChunks(const QByteArray &image, const UploadProgressFn &progress)
+UploadOutcome sendImageChunks(DeviceLink &link, const QByteArray &image,
+                              const UploadProgressFn &progress)
 {
     UploadProgress state;
     state.stage = UploadProgress::Uploading;
@@ -72,16 +73,17 @@ UploadOutcome sendImageChunks(const QByteArray &image, const UploadProgressFn &p
     state.totalBytes = image.size();
     const auto *bytes = reinterpret_cast<const uint8_t *>(image.constData());
     for (const ChunkSpan &chunk : chunkSpans(image.size())) {
-        if (!bootloaderSendChunk(chunk.first, bytes + chunk.offset, size_t(chunk.length)))
+        if (!bootloaderSendChunk(link, chunk.first, bytes + chunk.offset, size_t(chunk.length)))
             return UploadOutcome::ChunkNotSent;
         state.bytesSent = chunk.offset + chunk.length;
         report(progress, state);
-        wait(kChunkSpacingMs);
+        wait(link, kChunkSpacingMs);
     }
     return UploadOutcome::Done;
 }
 
-UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &progress)
+UploadOutcome uploadFirmware(DeviceLink &link, const QByteArray &image,
+                             const UploadProgressFn &progress)
 {
     // The loader's chunk loop needs at least one chunk, and the verify report
     // carries the length in 32 bits.
@@ -94,12 +96,12 @@ UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &pr
     state.status = kEraseText + QLatin1Char('.');
     report(progress, state);
     qCDebug(lcUpdate) << "3";
-    if (!bootloaderUnlockAndErase())
+    if (!bootloaderUnlockAndErase(link))
         return UploadOutcome::EraseNotSent;
 
     const EraseDots *nextDots = std::begin(kEraseDots);
     for (int second = 1; second * 1000 <= kEraseWaitMs; ++second) {
-        wait(1000);
+        wait(link, 1000);
         state.stageWaitedMs = second * 1000;
         if (nextDots != std::end(kEraseDots) && nextDots->afterSeconds == second) {
             state.status = kEraseText + QString(nextDots->dots, QLatin1Char('.'));
@@ -112,7 +114,7 @@ UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &pr
     const uint32_t checksum = imageChecksum(image);
     qCDebug(lcUpdate) << "5";
     qCDebug(lcUpdate) << "6";
-    const UploadOutcome sent = sendImageChunks(image, progress);
+    const UploadOutcome sent = sendImageChunks(link, image, progress);
     if (sent != UploadOutcome::Done)
         return sent;
     qCDebug(lcUpdate) << "7";
@@ -123,12 +125,12 @@ UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &pr
     state.status = QStringLiteral("Verifying... this should take around 5 seconds.");
     report(progress, state);
     const auto verifyWait = [&](int ms) {
-        wait(ms);
+        wait(link, ms);
         state.stageWaitedMs += ms;
         report(progress, state);
     };
     verifyWait(10);
-    if (!bootloaderVerify(checksum, uint32_t(image.size())))
+    if (!bootloaderVerify(link, checksum, uint32_t(image.size())))
         return UploadOutcome::VerifyNotSent;
     qCDebug(lcUpdate) << "8";
     verifyWait(1000);
@@ -137,16 +139,17 @@ UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &pr
         verifyWait(1000);
 
     qCDebug(lcUpdate) << "9";
-    bootloaderStatus.uploadCheckValue = 0;
-    for (int poll = 0; poll < kChecksumPolls && bootloaderStatus.uploadCheckValue == 0; ++poll) {
-        if (!askQuorvaneBootloaderStatusNew())
+    link.bootloaderStatus.uploadCheckValue = 0;
+    for (int poll = 0; poll < kChecksumPolls && link.bootloaderStatus.uploadCheckValue == 0;
+         ++poll) {
+        if (!askQuorvaneBootloaderStatusNew(link))
             return UploadOutcome::StatusRequestFailed;
         verifyWait(1000);
     }
-    if (bootloaderStatus.uploadCheckValue == 0)
+    if (link.bootloaderStatus.uploadCheckValue == 0)
         return UploadOutcome::NoChecksum;
     qCDebug(lcUpdate) << "10";
-    if (bootloaderStatus.uploadCheckValue != checksum) {
+    if (link.bootloaderStatus.uploadCheckValue != checksum) {
         qCDebug(lcUpdate) << "13";
         return UploadOutcome::WrongChecksum;
     }

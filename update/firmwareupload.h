@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class DeviceLink;
+
 // Erase, upload, verify: the firmware upload to a boot loader the device link
 // has open in firmware-update mode. Every wait goes through the device clock
 // and lets the event loop run, so a window keeps painting (and tests run it
@@ -51,10 +53,12 @@ constexpr int kVerifyPlannedMs = 10 + 1000 + 5000 + 1000;
 // weigh what they are planned to take. 1000 only once the checksum is confirmed.
 int uploadPermille(const UploadProgress &progress);
 
-UploadOutcome uploadFirmware(const QByteArray &image, const UploadProgressFn &progress);
+UploadOutcome uploadFirmware(DeviceLink &link, const QByteArray &image,
+                             const UploadProgressFn &progress);
 
 // The chunk stream alone, first chunk to last, kChunkSpacingMs apart.
-UploadOutcome sendImageChunks(const QByteArray &image, const UploadProgressFn &progress);
+UploadOutcome sendImageChunks(DeviceLink &link, const QByteArray &image,
+                              const UploadProgressFn &progress);
 
 // What the user reads for an outcome; empty for Done.
 QString uploadOutcomeText(UploadOutcome outcome);

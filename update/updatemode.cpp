@@ -5,19 +5,19 @@
 #include "devicelink.h"
 #include "updatelogging.h"
 
-bool enterUpdateMode()
+bool enterUpdateMode(DeviceLink &link)
 {
-    if (!connected)
+    if (!link.connected)
         return false;
-    if (!sendCommand(Command::StartBootloader))
+    if (!sendCommand(link, Command::StartBootloader))
         return false;
     qCDebug(lcUpdate) << "asked the Quorvane to start its boot loader";
-    deviceClock().sleepProcessingEvents(kBootloaderSettleMs, Clock::WithoutUserInput);
-    return openDeviceUpdateMode();
+    link.clock().sleepProcessingEvents(kBootloaderSettleMs, Clock::WithoutUserInput);
+    return link.openDeviceUpdateMode();
 }
 
-void startNewFirmware()
+void startNewFirmware(DeviceLink &link)
 {
-    bootloaderStartApplication();
-    closeDevice();
+    bootloaderStartApplication(link);
+    link.closeDevice();
 }

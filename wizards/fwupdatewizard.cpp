@@ -1,5 +1,6 @@
 #include "fwupdatewizard.h"
 
+#include "devicesession.h"
 #include "fwupdatewizard_pages.h"
 #include "ui_fwupdatewizard.h"
 
@@ -7,15 +8,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 
-fwupdatewizard::fwupdatewizard(Variant variant, const QString &imagePath, QWidget *parent)
+fwupdatewizard::fwupdatewizard(Variant variant, const QString &imagePath, DeviceSession &session,
+                               QWidget *parent)
     : QWizard(parent), ui(new Ui::fwupdatewizard), wizardVariant(variant),
       firmwareImagePath(imagePath)
 {
     ui->setupUi(this);
-    setPage(IntroPageId, new fwupdatewizard_intropage);
-    setPage(WaitPageId, new fwupdatewizard_waitforupdatemode);
-    setPage(ConfirmPageId, new fwupdatewizard_updateconfirm);
-    setPage(SuccessPageId, new fwupdatewizard_successpage);
+    setPage(IntroPageId, new fwupdatewizard_intropage(session.link, session.data));
+    setPage(WaitPageId, new fwupdatewizard_waitforupdatemode(session.link));
+    setPage(ConfirmPageId, new fwupdatewizard_updateconfirm(session.link));
+    setPage(SuccessPageId, new fwupdatewizard_successpage(session.link));
     setStartId(IntroPageId);
     // Only the main window waits for it; the demo's wheel base stays in reach.
     if (parent)

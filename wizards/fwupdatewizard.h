@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QWizard>
 
+class DeviceSession;
+
 namespace Ui {
 class fwupdatewizard;
 }
@@ -29,7 +31,8 @@ public:
         TooOld, // the device's firmware is older than the tool needs: the update is compulsory
     };
 
-    fwupdatewizard(Variant variant, const QString &imagePath, QWidget *parent = nullptr);
+    fwupdatewizard(Variant variant, const QString &imagePath, DeviceSession &session,
+                   QWidget *parent = nullptr);
     ~fwupdatewizard() override;
 
     Variant variant() const { return wizardVariant; }

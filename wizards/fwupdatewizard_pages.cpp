@@ -1,6 +1,7 @@
 #include "fwupdatewizard_pages.h"
 
 #include "devicebackup.h"
+#include "devicedata.h"
 #include "devicelink.h"
 #include "firmwareimage.h"
 #include "firmwareupload.h"
@@ -34,8 +35,9 @@ void setSearchText(QLabel *label, const QString &text, const QString &style)
 
 // --- intro -------------------------------------------------------------------
 
-fwupdatewizard_intropage::fwupdatewizard_intropage(QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::fwupdatewizard_intropage)
+fwupdatewizard_intropage::fwupdatewizard_intropage(DeviceLink &link, DeviceData &data,
+                                                   QWidget *parent)
+    : QWizardPage(parent), ui(new Ui::fwupdatewizard_intropage), link(link), data(data)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground); // the grey fills the page, not just the labels
@@ -65,10 +67,10 @@ void fwupdatewizard_intropage::initializePage()
                        "<i>%1</i>.")
             .arg(updateWizard()->imagePath().toHtmlEscaped()));
     // Named now, so the page can say where it goes; taken on Next.
-    if (connected && folder.isEmpty())
+    if (link.connected && folder.isEmpty())
         folder = backupsRoot() + QLatin1Char('/') +
-                 backupFolderName(QDateTime::currentDateTime(), deviceStatus.fwMajor,
-                                  deviceStatus.fwMinor, deviceStatus.fwBuild);
+                 backupFolderName(QDateTime::currentDateTime(), link.deviceStatus.fwMajor,
+                                  link.deviceStatus.fwMinor, link.deviceStatus.fwBuild);
     if (folder.isEmpty())
         ui->backupLabel->setText(
             QStringLiteral("No Quorvane is connected in operating mode, so no backup of its "
@@ -99,22 +101,23 @@ void fwupdatewizard_intropage::refuse(const QString &text)
 bool fwupdatewizard_intropage::takeBackup()
 {
     // A read that failed before dropped the connection: every try starts afresh.
-    if (!connected)
-        connected = openDevice();
+    if (!link.connected)
+        link.connected = link.openDevice();
     ui->backupProgressLabel->clear();
-    ui->backupProgressBar->setRange(0, deviceStatus.profileCount);
+    ui->backupProgressBar->setRange(0, link.deviceStatus.profileCount);
     ui->backupProgressBar->setValue(0);
     showBackupProgress(true);
     DeviceBackup backup;
     QString why;
-    const bool read = readDeviceBackup(backup, why, [this](const BackupProgress &progress) {
-        ui->backupProgressLabel->setText(backupProgressText(progress));
-        ui->backupProgressBar->setRange(0, progress.profileCount);
-        ui->backupProgressBar->setValue(progress.profile - 1);
-        // Each read takes a few tens of milliseconds: the page paints between
-        // them, and what the user clicks waits until the backup is done.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    const bool read =
+        readDeviceBackup(link, data, backup, why, [this](const BackupProgress &progress) {
+            ui->backupProgressLabel->setText(backupProgressText(progress));
+            ui->backupProgressBar->setRange(0, progress.profileCount);
+            ui->backupProgressBar->setValue(progress.profile - 1);
+            // Each read takes a few tens of milliseconds: the page paints between
+            // them, and what the user clicks waits until the backup is done.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     showBackupProgress(false);
     if (!read) {
         refuse(QStringLiteral("The update was not started: %1.").arg(why.toHtmlEscaped()));
@@ -155,9 +158,10 @@ bool fwupdatewizard_intropage::validatePage()
 
 // --- waiting for the boot loader ---------------------------------------------
 
-fwupdatewizard_waitforupdatemode::fwupdatewizard_waitforupdatemode(QWidget *parent)
+fwupdatewizard_waitforupdatemode::fwupdatewizard_waitforupdatemode(DeviceLink &link,
+                                                                   QWidget *parent)
     : QWizardPage(parent), pollTimer(new QTimer(this)), initTimer(new QTimer(this)),
-      ui(new Ui::fwupdatewizard_waitforupdatemode)
+      ui(new Ui::fwupdatewizard_waitforupdatemode), link(link)
 {
     ui->setupUi(this);
     pollTimer->setObjectName(QStringLiteral("pollTimer"));
@@ -193,10 +197,10 @@ void fwupdatewizard_waitforupdatemode::startSearch()
         return; // left before the search began
     {
         WizardBusy busy(updateWizardOf(wizard()));
-        enterUpdateMode();
+        enterUpdateMode(link);
     }
     found = false;
-    connected = false;
+    link.connected = false;
     pollTimer->start(kBootloaderPollMs);
     wizard()->button(QWizard::NextButton)->setEnabled(false);
     emit completeChanged();
@@ -212,7 +216,7 @@ void fwupdatewizard_waitforupdatemode::cleanupPage()
 
 void fwupdatewizard_waitforupdatemode::statusUpdate()
 {
-    found = openDeviceUpdateMode();
+    found = link.openDeviceUpdateMode();
     if (found) {
         pollTimer->stop();
         initTimer->stop();
@@ -247,8 +251,8 @@ void fwupdatewizard_waitforupdatemode::initTimeout()
 
 // --- the upload ----------------------------------------------------------------
 
-fwupdatewizard_updateconfirm::fwupdatewizard_updateconfirm(QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::fwupdatewizard_updateconfirm)
+fwupdatewizard_updateconfirm::fwupdatewizard_updateconfirm(DeviceLink &link, QWidget *parent)
+    : QWizardPage(parent), ui(new Ui::fwupdatewizard_updateconfirm), link(link)
 {
     ui->setupUi(this);
     // What is hidden as the upload starts or fails leaves its place empty,
@@ -296,7 +300,7 @@ bool fwupdatewizard_updateconfirm::validatePage()
     setTitle(QStringLiteral("Updating firmware"));
     ui->startLabel->hide();
     const UploadOutcome outcome =
-        uploadFirmware(updateWizard->image(), [this](const UploadProgress &progress) {
+        uploadFirmware(link, updateWizard->image(), [this](const UploadProgress &progress) {
             ui->statusLabel->setText(progress.status);
             ui->uploadProgressBar->setValue(uploadPermille(progress));
             const bool uploading = progress.stage == UploadProgress::Uploading;
@@ -319,8 +323,8 @@ bool fwupdatewizard_updateconfirm::validatePage()
 
 // --- success -------------------------------------------------------------------
 
-fwupdatewizard_successpage::fwupdatewizard_successpage(QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::fwupdatewizard_successpage)
+fwupdatewizard_successpage::fwupdatewizard_successpage(DeviceLink &link, QWidget *parent)
+    : QWizardPage(parent), ui(new Ui::fwupdatewizard_successpage), link(link)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
@@ -334,5 +338,5 @@ fwupdatewizard_successpage::~fwupdatewizard_successpage()
 void fwupdatewizard_successpage::initializePage()
 {
     wizard()->setButtonLayout({QWizard::Stretch, QWizard::FinishButton});
-    startNewFirmware();
+    startNewFirmware(link);
 }

@@ -2,8 +2,10 @@
 
 #include <QWizardPage>
 
+class DeviceLink;
 class QTimer;
 class fwupdatewizard;
+struct DeviceData;
 
 namespace Ui {
 class fwupdatewizard_intropage;
@@ -23,7 +25,7 @@ class fwupdatewizard_intropage : public QWizardPage
     Q_OBJECT
 
 public:
-    explicit fwupdatewizard_intropage(QWidget *parent = nullptr);
+    fwupdatewizard_intropage(DeviceLink &link, DeviceData &data, QWidget *parent = nullptr);
     ~fwupdatewizard_intropage() override;
 
     void initializePage() override;
@@ -38,6 +40,8 @@ private:
     void showBackupProgress(bool show);
     void refuse(const QString &text);
     Ui::fwupdatewizard_intropage *ui;
+    DeviceLink &link;
+    DeviceData &data;
     QString folder;
     bool backupTaken = false;
 };
@@ -49,7 +53,7 @@ class fwupdatewizard_waitforupdatemode : public QWizardPage
     Q_OBJECT
 
 public:
-    explicit fwupdatewizard_waitforupdatemode(QWidget *parent = nullptr);
+    explicit fwupdatewizard_waitforupdatemode(DeviceLink &link, QWidget *parent = nullptr);
     ~fwupdatewizard_waitforupdatemode() override;
 
     void initializePage() override;
@@ -68,6 +72,7 @@ public slots:
 
 private:
     Ui::fwupdatewizard_waitforupdatemode *ui;
+    DeviceLink &link;
 };
 
 // Next runs the upload; the page is left only when it succeeded.
@@ -76,7 +81,7 @@ class fwupdatewizard_updateconfirm : public QWizardPage
     Q_OBJECT
 
 public:
-    explicit fwupdatewizard_updateconfirm(QWidget *parent = nullptr);
+    explicit fwupdatewizard_updateconfirm(DeviceLink &link, QWidget *parent = nullptr);
     ~fwupdatewizard_updateconfirm() override;
 
     void initializePage() override;
@@ -86,6 +91,7 @@ public:
 private:
     void setComplete(bool isComplete);
     Ui::fwupdatewizard_updateconfirm *ui;
+    DeviceLink &link;
     bool complete = true;
 };
 
@@ -95,11 +101,12 @@ class fwupdatewizard_successpage : public QWizardPage
     Q_OBJECT
 
 public:
-    explicit fwupdatewizard_successpage(QWidget *parent = nullptr);
+    explicit fwupdatewizard_successpage(DeviceLink &link, QWidget *parent = nullptr);
     ~fwupdatewizard_successpage() override;
 
     void initializePage() override;
 
 private:
     Ui::fwupdatewizard_successpage *ui;
+    DeviceLink &link;
 };

@@ -1,24 +1,26 @@
 #include "motorconfigwizard.h"
 
-#include "commands.h"
+#include "devicesession.h"
 #include "motorconfigwizardpages.h"
+#include "motorsetup.h"
 #include "ui_motorconfigwizard.h"
 
 #include <QTimer>
 
-motorconfigwizard::motorconfigwizard(QWidget *parent)
-    : QWizard(parent), ui(new Ui::motorconfigwizard)
+motorconfigwizard::motorconfigwizard(DeviceSession &session, QWidget *parent)
+    : QWizard(parent), ui(new Ui::motorconfigwizard), link(session.link)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setPage(IntroPage, new motorconfigwizard_intropage);
-    setPage(MotorSelectPage, new motorconfigwizard_motorselect(state));
+    DeviceData &data = session.data;
+    setPage(MotorSelectPage, new motorconfigwizard_motorselect(link, data, state));
     setPage(IndexingSelectPage, new motorconfigwizard_indexingselect(state));
     setPage(ResetNotePage, new motorconfigwizard_resetnote);
-    setPage(SetCenterPreInitPage, new motorconfigwizard_setcenter_preinit(state));
-    setPage(InitResultPage, new motorconfigwizard_initresultquestion(state));
-    setPage(WaitIndexPointPage, new motorconfigwizard_waitindexpoint);
-    setPage(SetCenterAfterInitPage, new motorconfigwizard_setcenter_afterinit(state));
+    setPage(SetCenterPreInitPage, new motorconfigwizard_setcenter_preinit(link, data, state));
+    setPage(InitResultPage, new motorconfigwizard_initresultquestion(link, data, state));
+    setPage(WaitIndexPointPage, new motorconfigwizard_waitindexpoint(link));
+    setPage(SetCenterAfterInitPage, new motorconfigwizard_setcenter_afterinit(link, data, state));
     setPage(ConclusionPage, new motorconfigwizard_conclusion(state));
     setStartId(IntroPage);
 }
@@ -34,7 +36,7 @@ void motorconfigwizard::reject()
         closeRequested = true;
         return;
     }
-    state.abortUndelivered = !sendCommand(Command::MotorWizardAbort);
+    state.abortUndelivered = !abortMotorWizard(link);
     // QWizard cleans up every visited page on the way out, as if going back.
     state.closing = true;
     QWizard::reject();

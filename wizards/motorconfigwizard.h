@@ -3,6 +3,9 @@
 #include <QString>
 #include <QWizard>
 
+class DeviceLink;
+class DeviceSession;
+
 namespace Ui {
 class motorconfigwizard;
 }
@@ -42,7 +45,7 @@ public:
         ConclusionPage = 9,
     };
 
-    explicit motorconfigwizard(QWidget *parent = nullptr);
+    explicit motorconfigwizard(DeviceSession &session, QWidget *parent = nullptr);
     ~motorconfigwizard() override;
 
     MotorWizardState state;
@@ -67,6 +70,7 @@ public:
 
 private:
     Ui::motorconfigwizard *ui;
+    DeviceLink &link;
     bool busy = false;
     bool closeRequested = false; // while busy
 };

@@ -1,7 +1,6 @@
 #include "motorconfigwizardpages.h"
 
 #include "blocktransfer.h"
-#include "commands.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "driveconfig.h"
@@ -89,9 +88,11 @@ int motorconfigwizard_intropage::nextId() const
 
 // --- 1 -----------------------------------------------------------------------
 
-motorconfigwizard_motorselect::motorconfigwizard_motorselect(MotorWizardState &state,
+motorconfigwizard_motorselect::motorconfigwizard_motorselect(DeviceLink &link, DeviceData &data,
+                                                             MotorWizardState &state,
                                                              QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_motorselect), state(state)
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_motorselect), link(link), data(data),
+      state(state)
 {
     ui->setupUi(this);
     ui->torqueconstantdoubleSpinBox->setMaximum(kMaxTorqueConstant);
@@ -118,8 +119,8 @@ void motorconfigwizard_motorselect::initializePage()
         ui->existingconfigradioButton->setChecked(true);
     ui->drcfoldersLabel->setText(drcFoldersText(anyFound));
 
-    state.hardwareBlockTaken = takeHardwareBlockForSetUp();
-    ui->torqueconstantdoubleSpinBox->setValue(hardwareSettings.torqueConstant / 1000.0);
+    state.hardwareBlockTaken = takeHardwareBlockForSetUp(link, data);
+    ui->torqueconstantdoubleSpinBox->setValue(data.hardwareSettings.torqueConstant / 1000.0);
 }
 
 bool motorconfigwizard_motorselect::validatePage()
@@ -183,9 +184,12 @@ int motorconfigwizard_resetnote::nextId() const
 
 // --- 4 -----------------------------------------------------------------------
 
-motorconfigwizard_setcenter_preinit::motorconfigwizard_setcenter_preinit(MotorWizardState &state,
+motorconfigwizard_setcenter_preinit::motorconfigwizard_setcenter_preinit(DeviceLink &link,
+                                                                         DeviceData &data,
+                                                                         MotorWizardState &state,
                                                                          QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_setcenter_preinit), state(state)
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_setcenter_preinit), link(link), data(data),
+      state(state)
 {
     ui->setupUi(this);
 }
@@ -201,9 +205,9 @@ void motorconfigwizard_setcenter_preinit::initializePage()
     // The steps below reset the device's hardware block: the one it gets back
     // is read before them, if the motor page could not (the wheel base was away).
     if (!state.hardwareBlockTaken)
-        state.hardwareBlockTaken = takeHardwareBlockForSetUp();
-    sendCommand(Command::MotorWizardStep36);
-    sendCommand(Command::MotorWizardStep31);
+        state.hardwareBlockTaken = takeHardwareBlockForSetUp(link, data);
+    setTemporaryCenteringMode(link);
+    unsetInitialConfigDone(link);
 }
 
 bool motorconfigwizard_setcenter_preinit::validatePage()
@@ -212,12 +216,13 @@ bool motorconfigwizard_setcenter_preinit::validatePage()
     if (state.useDrcFile)
         return sendDriveConfigFile();
     // Never a block the tool could not read: the device would get zeros.
-    if (!state.hardwareBlockTaken && !(state.hardwareBlockTaken = takeHardwareBlockForSetUp())) {
+    if (!state.hardwareBlockTaken &&
+        !(state.hardwareBlockTaken = takeHardwareBlockForSetUp(link, data))) {
         showProblem(QStringLiteral("The hardware settings could not be read: the connection to "
                                    "Quorvane was lost."));
         return false;
     }
-    if (!setHardwareData()) {
+    if (!setHardwareData(link, data.hardwareSettings)) {
         showProblem(QStringLiteral("The hardware settings could not be sent: the connection to "
                                    "Quorvane was lost."));
         return false;
@@ -227,13 +232,13 @@ bool motorconfigwizard_setcenter_preinit::validatePage()
 
 bool motorconfigwizard_setcenter_preinit::sendDriveConfigFile()
 {
-    QByteArray data;
+    QByteArray config;
     QString problem;
-    if (!readDriveConfigFile(state.drcFilePath, data, problem)) {
+    if (!readDriveConfigFile(state.drcFilePath, config, problem)) {
         showProblem(problem);
         return false;
     }
-    const bool sent = uploadDriveConfig(data, [this](const DriveConfigProgress &progress) {
+    const bool sent = uploadDriveConfig(link, config, [this](const DriveConfigProgress &progress) {
         if (progress.stage == DriveConfigProgress::Applying)
             setStyledText(ui->uploadstatusLabel, QStringLiteral("Applying Kelva DRC Data"), kBlue);
         else
@@ -263,10 +268,12 @@ int motorconfigwizard_setcenter_preinit::nextId() const
 
 // --- 5 -----------------------------------------------------------------------
 
-motorconfigwizard_initresultquestion::motorconfigwizard_initresultquestion(MotorWizardState &state,
+motorconfigwizard_initresultquestion::motorconfigwizard_initresultquestion(DeviceLink &link,
+                                                                           DeviceData &data,
+                                                                           MotorWizardState &state,
                                                                            QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_initresultquestion), state(state),
-      pollTimer(new QTimer(this))
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_initresultquestion), link(link), data(data),
+      state(state), pollTimer(new QTimer(this))
 {
     ui->setupUi(this);
     pollTimer->setObjectName(QStringLiteral("initPollTimer"));
@@ -282,7 +289,7 @@ void motorconfigwizard_initresultquestion::initializePage()
 {
     complete = false;
     emit completeChanged();
-    startedAtMs = deviceClock().nowMs();
+    startedAtMs = link.clock().nowMs();
     pollTimer->start(kPollMs);
     setStyledText(
         ui->initresultLabel,
@@ -293,19 +300,19 @@ void motorconfigwizard_initresultquestion::initializePage()
 void motorconfigwizard_initresultquestion::pollStatus()
 {
     // A status that did not come says nothing about the motor.
-    const bool answered = askQuorvaneStatusNew();
-    if (answered && deviceStatus.motorInitialized == 1) {
+    const bool answered = askQuorvaneStatusNew(link);
+    if (answered && link.deviceStatus.motorInitialized == 1) {
         setStyledText(
             ui->initresultLabel,
             QStringLiteral("Motor initialization complete! Press <b>Next</b> to continue."),
             kResultGreen);
-        getHardwareData();
+        getHardwareData(link, data);
         complete = true;
         pollTimer->stop();
         emit completeChanged();
         return;
     }
-    if (deviceClock().nowMs() - startedAtMs >= kTimeoutMs)
+    if (link.clock().nowMs() - startedAtMs >= kTimeoutMs)
         setStyledText(
             ui->initresultLabel,
             QStringLiteral("Error: Motor did not initialize in 30 seconds. Probable cause for "
@@ -322,7 +329,7 @@ void motorconfigwizard_initresultquestion::cleanupPage()
 {
     pollTimer->stop();
     if (!state.finished && !state.closing)
-        sendCommand(Command::MotorWizardStep31);
+        unsetInitialConfigDone(link);
 }
 
 bool motorconfigwizard_initresultquestion::isComplete() const
@@ -338,8 +345,10 @@ int motorconfigwizard_initresultquestion::nextId() const
 
 // --- 6 -----------------------------------------------------------------------
 
-motorconfigwizard_waitindexpoint::motorconfigwizard_waitindexpoint(QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_waitindexpoint), pollTimer(new QTimer(this))
+motorconfigwizard_waitindexpoint::motorconfigwizard_waitindexpoint(DeviceLink &link,
+                                                                   QWidget *parent)
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_waitindexpoint), link(link),
+      pollTimer(new QTimer(this))
 {
     ui->setupUi(this);
     pollTimer->setObjectName(QStringLiteral("indexPollTimer"));
@@ -362,8 +371,8 @@ void motorconfigwizard_waitindexpoint::initializePage()
 
 void motorconfigwizard_waitindexpoint::pollStatus()
 {
-    const bool answered = askQuorvaneStatusNew();
-    if (answered && deviceStatus.indexPointFound == 1) {
+    const bool answered = askQuorvaneStatusNew(link);
+    if (answered && link.deviceStatus.indexPointFound == 1) {
         setStyledText(ui->indexresultLabel,
                       QStringLiteral("Index point FOUND! Press <b>Next</b> to continue."),
                       kResultGreen);
@@ -394,8 +403,9 @@ int motorconfigwizard_waitindexpoint::nextId() const
 // --- 7 -----------------------------------------------------------------------
 
 motorconfigwizard_setcenter_afterinit::motorconfigwizard_setcenter_afterinit(
-    MotorWizardState &state, QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_setcenter_afterinit), state(state)
+    DeviceLink &link, DeviceData &data, MotorWizardState &state, QWidget *parent)
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_setcenter_afterinit), link(link),
+      data(data), state(state)
 {
     ui->setupUi(this);
 }
@@ -409,8 +419,8 @@ void motorconfigwizard_setcenter_afterinit::initializePage()
 {
     ui->processingLabel->clear();
     // The device holds the drive after initialisation until told to go on.
-    if (deviceStatus.operatingMode == kPausedForWizardMode)
-        sendCommand(Command::MotorWizardAbort);
+    if (link.deviceStatus.operatingMode == kPausedForWizardMode)
+        abortMotorWizard(link);
 }
 
 bool motorconfigwizard_setcenter_afterinit::validatePage()
@@ -418,13 +428,13 @@ bool motorconfigwizard_setcenter_afterinit::validatePage()
     const motorconfigwizard::BusyScope busy(wizard());
     setStyledText(ui->processingLabel, QStringLiteral("Processing..."), kBlue);
     ui->processingLabel->repaint();
-    if (!finishMotorSetup(state.torqueConstant, state.manualIndexing)) {
+    if (!finishMotorSetup(link, data, state.torqueConstant, state.manualIndexing)) {
         // Every step but a refused hardware block drops the connection.
         setStyledText(ui->processingLabel,
-                      connected ? QStringLiteral("The wheel base's hardware settings could not be "
-                                                 "read.")
-                                : QStringLiteral("The settings could not be saved: the connection "
-                                                 "to Quorvane was lost."),
+                      link.connected
+                          ? QStringLiteral("The wheel base's hardware settings could not be read.")
+                          : QStringLiteral("The settings could not be saved: the connection to "
+                                           "Quorvane was lost."),
                       kRed);
         return false;
     }

@@ -2,8 +2,10 @@
 
 #include <QWizardPage>
 
+class DeviceLink;
 class QLabel;
 class QTimer;
+struct DeviceData;
 struct MotorWizardState;
 
 namespace Ui {
@@ -40,7 +42,8 @@ class motorconfigwizard_motorselect : public QWizardPage
     Q_OBJECT
 
 public:
-    explicit motorconfigwizard_motorselect(MotorWizardState &state, QWidget *parent = nullptr);
+    motorconfigwizard_motorselect(DeviceLink &link, DeviceData &data, MotorWizardState &state,
+                                  QWidget *parent = nullptr);
     ~motorconfigwizard_motorselect() override;
     void initializePage() override;
     bool validatePage() override;
@@ -51,6 +54,8 @@ private slots:
 
 private:
     Ui::motorconfigwizard_motorselect *ui;
+    DeviceLink &link;
+    DeviceData &data;
     MotorWizardState &state;
 };
 
@@ -88,8 +93,8 @@ class motorconfigwizard_setcenter_preinit : public QWizardPage
     Q_OBJECT
 
 public:
-    explicit motorconfigwizard_setcenter_preinit(MotorWizardState &state,
-                                                 QWidget *parent = nullptr);
+    motorconfigwizard_setcenter_preinit(DeviceLink &link, DeviceData &data, MotorWizardState &state,
+                                        QWidget *parent = nullptr);
     ~motorconfigwizard_setcenter_preinit() override;
     void initializePage() override;
     bool validatePage() override;
@@ -100,6 +105,8 @@ private:
     void showProblem(const QString &text);
 
     Ui::motorconfigwizard_setcenter_preinit *ui;
+    DeviceLink &link;
+    DeviceData &data;
     MotorWizardState &state;
 };
 
@@ -109,8 +116,8 @@ class motorconfigwizard_initresultquestion : public QWizardPage
     Q_OBJECT
 
 public:
-    explicit motorconfigwizard_initresultquestion(MotorWizardState &state,
-                                                  QWidget *parent = nullptr);
+    motorconfigwizard_initresultquestion(DeviceLink &link, DeviceData &data,
+                                         MotorWizardState &state, QWidget *parent = nullptr);
     ~motorconfigwizard_initresultquestion() override;
     void initializePage() override;
     void cleanupPage() override;
@@ -126,6 +133,8 @@ public slots:
 
 private:
     Ui::motorconfigwizard_initresultquestion *ui;
+    DeviceLink &link;
+    DeviceData &data;
     MotorWizardState &state;
     QTimer *pollTimer;
     qint64 startedAtMs = 0; // on the device link's clock
@@ -138,7 +147,7 @@ class motorconfigwizard_waitindexpoint : public QWizardPage
     Q_OBJECT
 
 public:
-    explicit motorconfigwizard_waitindexpoint(QWidget *parent = nullptr);
+    explicit motorconfigwizard_waitindexpoint(DeviceLink &link, QWidget *parent = nullptr);
     ~motorconfigwizard_waitindexpoint() override;
     void initializePage() override;
     void cleanupPage() override;
@@ -152,6 +161,7 @@ public slots:
 
 private:
     Ui::motorconfigwizard_waitindexpoint *ui;
+    DeviceLink &link;
     QTimer *pollTimer;
     bool found = false;
 };
@@ -162,8 +172,8 @@ class motorconfigwizard_setcenter_afterinit : public QWizardPage
     Q_OBJECT
 
 public:
-    explicit motorconfigwizard_setcenter_afterinit(MotorWizardState &state,
-                                                   QWidget *parent = nullptr);
+    motorconfigwizard_setcenter_afterinit(DeviceLink &link, DeviceData &data,
+                                          MotorWizardState &state, QWidget *parent = nullptr);
     ~motorconfigwizard_setcenter_afterinit() override;
     void initializePage() override;
     bool validatePage() override;
@@ -171,6 +181,8 @@ public:
 
 private:
     Ui::motorconfigwizard_setcenter_afterinit *ui;
+    DeviceLink &link;
+    DeviceData &data;
     MotorWizardState &state;
 };
 
