@@ -74,6 +74,13 @@ void InputReportRing::placeTaken()
         }
         if (follows && previousReadEnd >= 0)
             learnPeriod(readEnd, count);
+        // Reports are missing before these: those read with others, not as
+        // they came, may lie on either side of the missing ones.
+        if (follows && isReportGap(times[0] - previous, period)) {
+            for (size_t i = 0; i < count; ++i)
+                if (times[i] < entry(i).timeUs - period / 2)
+                    entry(i).flags |= TimedInput::TimeUncertain;
+        }
     }
     qint64 before = follows ? previous : std::numeric_limits<qint64>::min() / 2;
     for (size_t i = 0; i < count; ++i) {

@@ -15,6 +15,10 @@ struct TimedInput
     {
         AfterQueueOverflow = 1, // the tool read too late: the OS queue lost reports before this one
         AfterReconnect = 2,     // the first report of a new connection
+        // Read with others at once from a queue that lacked reports: where
+        // within the read interval the missing ones were is not known, so
+        // neither is this one's time to the millisecond.
+        TimeUncertain = 4,
     };
     qint64 timeUs = 0;
     WheelInputReport input;

@@ -12,10 +12,19 @@ namespace {
 // Without a steering range the angle is the share of the travel, -50 to 50.
 constexpr uint16_t kUnknownRangeScale = 100;
 
-bool gapBefore(const std::vector<TimedInput> &reports, size_t i, qint64 periodUs)
+// Reports missing before report i, or a new connection: a gap to count.
+bool missingBefore(const std::vector<TimedInput> &reports, size_t i, qint64 periodUs)
 {
-    return i == 0 || (reports[i].flags & TimedInput::AfterReconnect) ||
-           isReportGap(reports[i].timeUs - reports[i - 1].timeUs, periodUs);
+    return i > 0 && ((reports[i].flags & TimedInput::AfterReconnect) ||
+                     isReportGap(reports[i].timeUs - reports[i - 1].timeUs, periodUs));
+}
+
+// Whether a line may join report i to the one before: not over missing
+// reports, nor where they may lie.
+bool joinsPrevious(const std::vector<TimedInput> &reports, size_t i, qint64 periodUs)
+{
+    return i > 0 && !((reports[i].flags | reports[i - 1].flags) & TimedInput::TimeUncertain) &&
+           !missingBefore(reports, i, periodUs);
 }
 
 size_t firstAtOrAfter(const std::vector<TimedInput> &reports, qint64 timeUs)
@@ -64,10 +73,11 @@ std::optional<double> wheelSpeedAt(const InputTrace &trace, size_t i)
     const std::vector<TimedInput> &reports = trace.reports;
     const qint64 periodUs = trace.context.periodUs;
     size_t j = i;
-    while (!gapBefore(reports, j, periodUs) &&
+    while (joinsPrevious(reports, j, periodUs) &&
            reports[j - 1].timeUs >= reports[i].timeUs - kSpeedWindowUs)
         --j;
-    if (j == i)
+    // Over less than half the window one step of the encoder is too much of it.
+    if (reports[i].timeUs - reports[j].timeUs < kSpeedWindowUs / 2)
         return std::nullopt;
     const uint16_t range = trace.context.steeringRange;
     const double turned = wheelAngle(range, reports[i].input.wheelPosition) -
@@ -133,13 +143,14 @@ TraceColumns traceColumns(const InputTrace &trace, qint64 fromUs, qint64 toUs, i
         if (report.timeUs >= toUs)
             break;
         const int c = column(report.timeUs);
-        const bool afterGap = gapBefore(reports, i, context.periodUs);
+        const bool afterGap = !joinsPrevious(reports, i, context.periodUs);
         if (afterGap && i > 0) {
-            // Every column the missing time touches.
+            // Every column the missing time touches, or may.
             for (int k = column(reports[i - 1].timeUs); k <= c; ++k)
                 out.gap[size_t(k)] = 1;
-            ++out.figures.gaps;
         }
+        if (missingBefore(reports, i, context.periodUs))
+            ++out.figures.gaps;
         if (afterGap)
             hadValue.fill(false);
 

@@ -54,7 +54,7 @@ double wheelAngle(uint16_t steeringRange, uint16_t position);
 double axisPercent(uint16_t value);
 
 // The wheel's speed in degrees per second at report i, over the last 10 ms
-// before it with no gap in between; nothing for a report with none before it.
+// before it with no gap in between; nothing when that is less than 5 ms.
 constexpr qint64 kSpeedWindowUs = 10000;
 std::optional<double> wheelSpeedAt(const InputTrace &trace, size_t i);
 

@@ -113,6 +113,11 @@ void InputReportsTest::readsArePlacedAtTheDevicesPeriod()
     QCOMPARE(ring.at(0).flags, uint8_t(0));
     readBatch(ring, reads);
     QCOMPARE(timesOf(ring, 1), expected);
+    // Read at once after missing ones: all but the newest could lie before them.
+    const bool shortfall = expected.front() > 2000 + 1000 && reads.front() == reads.back();
+    for (size_t i = 0; i < reads.size(); ++i)
+        QCOMPARE(bool(ring.at(1 + i).flags & TimedInput::TimeUncertain),
+                 shortfall && i + 1 < reads.size());
     // The gap an overflow leaves is marked on the report after it, in this
     // read or the next.
     readBatch(ring, 1, ring.at(ring.end() - 1).timeUs + 300000);

@@ -65,8 +65,10 @@ void LiveTraceTest::columnsKeepEveryReportAndBreakAtGaps()
     QCOMPARE(columns.figures.gaps, 1);
     // Speed needs a report before it: none right after the gap.
     QVERIFY(!columns.series[SpeedSeries][0].hasData || columns.series[SpeedSeries][0].first != 0);
-    QVERIFY(!columns.series[SpeedSeries][31].joinsPrevious);
-    QVERIFY(columns.series[SpeedSeries][32].joinsPrevious);
+    // and it is measured over 5 ms at least.
+    QVERIFY(!columns.series[SpeedSeries][31].hasData);
+    QVERIFY(columns.series[SpeedSeries][32].hasData && !columns.series[SpeedSeries][32].joinsPrevious);
+    QVERIFY(columns.series[SpeedSeries][33].joinsPrevious);
 
     const SpanFigures &figures = columns.figures;
     QVERIFY(figures.peakSpeed && qAbs(*figures.peakSpeed - 90) < 2);
@@ -126,7 +128,8 @@ void LiveTraceTest::recordingRoundTrip()
                            "time_s,wheel_raw,angle_deg,speed_deg_s,brake_raw,brake_pct,"
                            "throttle_raw,throttle_pct,buttons,effects,effects_changed\n"
                            "0.000000,20000,-175.34,,0,0.00,0,0.00,0,1,1\n"
-                           "0.001000,20006,-175.26,82.4,10,0.02,0,0.00,0,1,1\n"));
+                           "0.001000,20006,-175.26,,10,0.02,0,0.00,0,1,1\n"));
+    QVERIFY(csv.contains("\n0.005000,20032,-174.90,87.9,50,0.08,0,0.00,0,1,1\n"));
 
     Recording read;
     QString problem;
