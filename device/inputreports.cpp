@@ -110,16 +110,27 @@ void InputReportRing::learnPeriod(qint64 batchReadEndUs, size_t count)
     const qint64 span = batchReadEndUs - previousReadEnd;
     if (span < kShortestSampleUs || count < kFewestSampleReports)
         return;
-    const qint64 sample = span / qint64(count);
-    periodSamples[nextSample] = sample;
+    periodSamples[nextSample] = {span, qint64(count)};
     nextSample = (nextSample + 1) % periodSamples.size();
     sampleCount = std::min(sampleCount + 1, periodSamples.size());
-    // The median: a stall or a burst now and then does not move it.
-    auto sorted = periodSamples;
-    const auto middle = sorted.begin() + sampleCount / 2;
-    std::nth_element(sorted.begin(), middle, sorted.begin() + sampleCount);
-    if (sampleCount >= kFewestSamples)
-        period = std::clamp(*middle, kShortestPeriodUs, kLongestPeriodUs);
+    if (sampleCount < kFewestSamples)
+        return;
+    // The reads that lacked no reports, by the median: a stall or a burst
+    // now and then does not move it. Over them the whole time by the whole
+    // count, as one read's count is short of its time by up to a report.
+    std::array<qint64, std::tuple_size<decltype(periodSamples)>::value> ratios = {};
+    for (size_t i = 0; i < sampleCount; ++i)
+        ratios[i] = periodSamples[i].spanUs / periodSamples[i].count;
+    const auto middle = ratios.begin() + sampleCount / 2;
+    std::nth_element(ratios.begin(), middle, ratios.begin() + sampleCount);
+    qint64 spans = 0, counts = 0;
+    for (size_t i = 0; i < sampleCount; ++i) {
+        if (periodSamples[i].spanUs * 10 <= *middle * 11 * periodSamples[i].count) {
+            spans += periodSamples[i].spanUs;
+            counts += periodSamples[i].count;
+        }
+    }
+    period = std::clamp(spans / std::max<qint64>(1, counts), kShortestPeriodUs, kLongestPeriodUs);
 }
 
 quint64 InputReportRing::firstAtOrAfter(qint64 timeUs) const

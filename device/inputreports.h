@@ -83,7 +83,12 @@ private:
     qint64 lastLook = -1;
     bool reconnected = true;
     bool overflowBefore = false; // the next report follows a queue that overflowed
-    std::array<qint64, 15> periodSamples = {};
+    struct PeriodSample
+    {
+        qint64 spanUs;
+        qint64 count;
+    };
+    std::array<PeriodSample, 15> periodSamples = {};
     size_t sampleCount = 0;
     size_t nextSample = 0;
 };

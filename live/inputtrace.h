@@ -42,6 +42,8 @@ class RingFollower
 public:
     // Starts with what the ring holds from `fromUs` on.
     void startAt(const InputReportRing &ring, qint64 fromUs);
+    // Starts with the reports the ring takes from now on.
+    void startAfterNewest(const InputReportRing &ring) { next = ring.end(); }
     void appendNew(const InputReportRing &ring, std::vector<TimedInput> &to);
 
 private:

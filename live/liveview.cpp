@@ -335,8 +335,7 @@ void LiveView::startRecording()
     recordButton->setChecked(true);
     recordingFromUs = ring.lastLookUs();
     caught = recordingOf(session.link, session.data, recordingFromUs + 1);
-    catcher.startAt(ring, recordingFromUs + 1);
-    catcher.appendNew(ring, caught.trace.reports);
+    catcher.startAfterNewest(ring);
     textTimer->start(kTextsMs);
 }
 

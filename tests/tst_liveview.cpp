@@ -141,7 +141,7 @@ void LiveViewTest::usbTroubleShowsAsGapsAndInTheLinkFigures()
     QTest::qWait(300);
     // Stalls and losses break the lines; a speed is never made across them.
     const QString figures = text(view, "figuresLabel");
-    QVERIFY2(QRegularExpression("Peak speed: (8\\d|9[0-3]) °/s .* · \\d+ gaps$").match(figures).hasMatch(),
+    QVERIFY2(QRegularExpression("Peak speed: (8\\d|9[0-5]) °/s .* · \\d+ gaps$").match(figures).hasMatch(),
              qPrintable(figures));
     const QString link = text(view, "linkLabel");
     QVERIFY2(link.contains("Stalls over 10 ms: ") && !link.contains("Stalls over 10 ms: 0"),
