@@ -9,6 +9,7 @@
 #include "devicesnapshot.h"
 #include "eventlog.h"
 #include "gamecommands.h"
+#include "livecommands.h"
 #include "profilecommands.h"
 #include "profilefields.h"
 #include "profilemanagement.h"
@@ -20,10 +21,13 @@
 #include "supportreport.h"
 #include "updatecommand.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTextStream>
+#include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 using CommandHandler = int (*)(DeviceLink &, DeviceData &, const CliRequest &, QTextStream &,
@@ -45,6 +49,20 @@ int deviceLost(const DeviceLink &link, QTextStream &err, const QString &during)
 void printJson(QTextStream &out, const QJsonObject &object)
 {
     out << QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+bool isTerminal(QTextStream &stream)
+{
+    const auto *file = qobject_cast<QFile *>(stream.device());
+    return file && file->handle() >= 0 && isatty(file->handle());
+}
+
+QString progressBar(qint64 done, qint64 total)
+{
+    constexpr int kBarWidth = 40;
+    const int filled = total > 0 ? int(std::clamp<qint64>(done, 0, total) * kBarWidth / total) : kBarWidth;
+    return QLatin1Char('[') + QString(filled, QLatin1Char('#')) +
+           QString(kBarWidth - filled, QLatin1Char('.')) + QLatin1Char(']');
 }
 
 // Asks the status, then checks the profile number given against it.
@@ -407,6 +425,11 @@ const CommandEntry kCommands[] = {
      "upload the firmware image FILE and start it (with --simulate, FILE may be left out: the "
      "virtual wheel base's own image)",
      checkUpdateArguments, true, checkUpdateImage, true},
+    {"record", "SECONDS FILE", kLongestRecordSeconds, recordCommand,
+     "record the wheel and the pedals for SECONDS into the Live view's recording file FILE (CSV)",
+     nullptr, true, checkRecordingPath},
+    {"link", nullptr, 0, linkCommand,
+     "the USB link's figures over 3 s: report rate, gaps, stalls, reply round trips"},
     {"backup", "DIR", 0, backupCommand,
      "save the profiles, analog and hardware settings as a backup set in the folder DIR",
      checkBackupArguments},

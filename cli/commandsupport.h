@@ -18,6 +18,11 @@ QString deviceIdText(const DeviceLink &link);
 int deviceLost(const DeviceLink &link, QTextStream &err, const QString &during);
 void printJson(QTextStream &out, const QJsonObject &object);
 
+// Whether the stream writes to a terminal, where progress is redrawn in place.
+bool isTerminal(QTextStream &stream);
+// "[#####...]": how much of `total` is done, 40 characters inside.
+QString progressBar(qint64 done, qint64 total);
+
 // Asks the status, then checks the profile number given as the first
 // argument against it. 0 when both are fine, otherwise the exit status.
 int statusAndProfileArgument(DeviceLink &link, const CliRequest &request, QTextStream &err,

@@ -1,6 +1,7 @@
 #include "updatecommand.h"
 
 #include "cli.h"
+#include "commandsupport.h"
 #include "devicebackup.h"
 #include "devicelink.h"
 #include "firmwareimage.h"
@@ -11,23 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
-#include <unistd.h>
 
 namespace {
 constexpr int kBootloaderGiveUpMs = 120000;
 constexpr int kRestartWaitMs = 30000;
 constexpr int kRestartPollMs = 1000;
-constexpr int kBarWidth = 40;
 
 QString versionText(const DeviceStatus &status)
 {
     return QStringLiteral("%1.%2.%3").arg(status.fwMajor).arg(status.fwMinor).arg(status.fwBuild);
-}
-
-bool isTerminal(QTextStream &stream)
-{
-    const auto *file = qobject_cast<QFile *>(stream.device());
-    return file && file->handle() >= 0 && isatty(file->handle());
 }
 
 // The upload's progress: redrawn in place on a terminal, otherwise one line
@@ -72,10 +65,7 @@ private:
     void showBytes(qint64 sent, qint64 total)
     {
         if (terminal) {
-            const int filled = total > 0 ? int(sent * kBarWidth / total) : kBarWidth;
-            err << "\r\x1b[K[" << QString(filled, QLatin1Char('#'))
-                << QString(kBarWidth - filled, QLatin1Char('.')) << "] "
-                << bytesSentText(sent, total);
+            err << "\r\x1b[K" << progressBar(sent, total) << " " << bytesSentText(sent, total);
             openLine = true;
             return;
         }

@@ -28,6 +28,11 @@ constexpr int kRawMax = 65535;
 constexpr int kRawCentre = 32767;
 constexpr double kSwingPeriodMs = 6000;
 constexpr double kSwingAmplitude = 0.25 * kRawMax;
+// The sweep runs from lock to lock and back, short of the bump stops, at
+// one steady speed: 20 s there and back.
+constexpr qint64 kSweepPeriodMs = 20000;
+constexpr double kSweepLow = 0.05 * kRawMax;
+constexpr double kSweepHigh = 0.95 * kRawMax;
 constexpr qint64 kRecentlyChangedMs = 30000;
 constexpr int kGridColumns = 2;
 constexpr int kAxisSliderMinWidth = 140;
@@ -83,6 +88,13 @@ uint16_t swingAt(qint64 ms)
         std::lround(kRawCentre + kSwingAmplitude * std::sin(kTwoPi * ms / kSwingPeriodMs)));
 }
 
+uint16_t sweepAt(qint64 ms)
+{
+    const double phase = double(ms % kSweepPeriodMs) / kSweepPeriodMs;
+    const double share = phase < 0.5 ? 2 * phase : 2 - 2 * phase;
+    return uint16_t(std::lround(kSweepLow + share * (kSweepHigh - kSweepLow)));
+}
+
 // The pin an axis reads, or 0 when it reads none the firmware has.
 int routedPin(const VirtualWheelBase &wheelBase, int axis)
 {
@@ -122,6 +134,8 @@ QString stateLine(const VirtualWheelBase &wheelBase)
         parts << QStringLiteral("no permission");
     if (wheelBase.pluggedIn() && !wheelBase.isAnswering())
         parts << QStringLiteral("not answering");
+    if (wheelBase.usbTrouble())
+        parts << QStringLiteral("USB trouble");
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
@@ -207,7 +221,7 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
 SimControlWindow::~SimControlWindow()
 {
     // The motion function writes into this window.
-    if (swingCheckBox->isChecked())
+    if (swingCheckBox->isChecked() || sweepCheckBox->isChecked())
         wheelBase.setWheelMotion(nullptr);
 }
 
@@ -224,13 +238,29 @@ QWidget *SimControlWindow::createWheelGroup()
 
     swingCheckBox = new QCheckBox(tr("Swing"));
     swingCheckBox->setObjectName(QStringLiteral("swingCheckBox"));
-    connect(swingCheckBox, &QCheckBox::toggled, this, &SimControlWindow::setSwinging);
+    sweepCheckBox = new QCheckBox(tr("Sweep"));
+    sweepCheckBox->setObjectName(QStringLiteral("sweepCheckBox"));
+    sweepCheckBox->setToolTip(tr("Turns the wheel slowly from lock to lock and back, at one "
+                                 "speed, 20 s there and back"));
+    // One motion at a time: ticking one unticks the other.
+    const auto follow = [this](QCheckBox *box, QCheckBox *other, uint16_t (*motion)(qint64)) {
+        connect(box, &QCheckBox::toggled, this, [this, other, motion](bool moving) {
+            if (moving && other->isChecked()) {
+                const QSignalBlocker blocker(other);
+                other->setChecked(false);
+            }
+            setAutomaticMotion(moving ? motion : nullptr);
+        });
+    };
+    follow(swingCheckBox, sweepCheckBox, swingAt);
+    follow(sweepCheckBox, swingCheckBox, sweepAt);
 
     auto *group = new QGroupBox(tr("Wheel"));
     auto *layout = new QHBoxLayout(group);
     layout->addWidget(wheelSlider, 1);
     layout->addWidget(centreButton);
     layout->addWidget(swingCheckBox);
+    layout->addWidget(sweepCheckBox);
     return group;
 }
 
@@ -386,11 +416,20 @@ QWidget *SimControlWindow::createUsbGroup()
         refresh();
     });
 
+    usbTroubleCheckBox = new QCheckBox(tr("USB trouble"));
+    usbTroubleCheckBox->setObjectName(QStringLiteral("usbTroubleCheckBox"));
+    usbTroubleCheckBox->setToolTip(
+        tr("As on a busy USB hub or with a poor cable: the wheel base's reports stall now and "
+           "then for 11 to 40 ms, and short bursts of them are lost on the way."));
+    connect(usbTroubleCheckBox, &QCheckBox::toggled, this,
+            [this](bool trouble) { wheelBase.setUsbTrouble(trouble); });
+
     auto *group = new QGroupBox(tr("USB"));
     auto *layout = new QHBoxLayout(group);
     layout->addWidget(plugButton);
     layout->addWidget(accessDeniedCheckBox);
     layout->addWidget(silentCheckBox);
+    layout->addWidget(usbTroubleCheckBox);
     layout->addStretch();
     return group;
 }
@@ -425,13 +464,14 @@ QWidget *SimControlWindow::createGameGroup()
     return group;
 }
 
-void SimControlWindow::setSwinging(bool swinging)
+void SimControlWindow::setAutomaticMotion(uint16_t (*motion)(qint64 ms))
 {
-    wheelSlider->setEnabled(!swinging);
-    centreButton->setEnabled(!swinging);
-    if (swinging) {
+    wheelSlider->setEnabled(!motion);
+    centreButton->setEnabled(!motion);
+    if (motion) {
         swingPosition = wheelBase.inputs.wheelPosition;
-        wheelBase.setWheelMotion([this](qint64 ms) { return swingPosition = swingAt(ms); });
+        wheelBase.setWheelMotion(
+            [this, motion](qint64 ms) { return swingPosition = motion(ms); });
         return;
     }
     // The wheel stays where it was last seen rather than jumping back.
@@ -472,14 +512,15 @@ void SimControlWindow::refresh()
         plugButton->setText(plugButtonText(wheelBase.pluggedIn()));
     showChecked(accessDeniedCheckBox, wheelBase.accessDenied());
     showChecked(silentCheckBox, !wheelBase.isAnswering());
+    showChecked(usbTroubleCheckBox, wheelBase.usbTrouble());
     firmwarePanel->refresh();
     showText(stateLabel, stateLine(wheelBase));
 }
 
 void SimControlWindow::refreshWheel()
 {
-    const bool swinging = swingCheckBox->isChecked();
-    showValue(wheelSlider, swinging ? swingPosition : wheelBase.inputs.wheelPosition);
+    const bool moving = swingCheckBox->isChecked() || sweepCheckBox->isChecked();
+    showValue(wheelSlider, moving ? swingPosition : wheelBase.inputs.wheelPosition);
 }
 
 void SimControlWindow::refreshAnalog()

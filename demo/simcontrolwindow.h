@@ -52,7 +52,8 @@ private:
     QWidget *createUsbGroup();
     QWidget *createGameGroup();
 
-    void setSwinging(bool swinging);
+    // Moves the wheel by itself as `motion` says; nullptr: stops where it is.
+    void setAutomaticMotion(uint16_t (*motion)(qint64 ms));
     void moveAnalogInput(int axis, int value);
     void setEffect(int bit, bool inMemory);
 
@@ -67,7 +68,8 @@ private:
     QSlider *wheelSlider = nullptr;
     QPushButton *centreButton = nullptr;
     QCheckBox *swingCheckBox = nullptr;
-    uint16_t swingPosition = 0; // where the swinging wheel last reported itself
+    QCheckBox *sweepCheckBox = nullptr;
+    uint16_t swingPosition = 0; // where the moving wheel last reported itself
 
     std::array<QSlider *, kAnalogAxisCount> axisSliders = {};
     std::array<QLabel *, kAnalogAxisCount> routeLabels = {};
@@ -84,6 +86,7 @@ private:
     QPushButton *plugButton = nullptr;
     QCheckBox *accessDeniedCheckBox = nullptr;
     QCheckBox *silentCheckBox = nullptr;
+    QCheckBox *usbTroubleCheckBox = nullptr;
     QLineEdit *pretendGameEdit = nullptr;
     QPushButton *pretendGameButton = nullptr;
     QLabel *stateLabel = nullptr;

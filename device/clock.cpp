@@ -15,6 +15,11 @@ qint64 SteadyClock::nowMs()
     return timer.elapsed();
 }
 
+qint64 SteadyClock::nowUs()
+{
+    return timer.nsecsElapsed() / 1000;
+}
+
 void SteadyClock::sleepMs(int ms)
 {
     if (ms > 0)

@@ -12,6 +12,8 @@ public:
 
     // Monotonic milliseconds since an arbitrary start.
     virtual qint64 nowMs() = 0;
+    // The same clock in microseconds, for timing reports a millisecond apart.
+    virtual qint64 nowUs() { return nowMs() * 1000; }
     // Blocks the calling thread.
     virtual void sleepMs(int ms) = 0;
     enum EventPolicy { AllEvents, WithoutUserInput };
@@ -25,6 +27,7 @@ class SteadyClock : public Clock
 public:
     SteadyClock();
     qint64 nowMs() override;
+    qint64 nowUs() override;
     void sleepMs(int ms) override;
     void sleepProcessingEvents(int ms, EventPolicy policy = AllEvents) override;
 

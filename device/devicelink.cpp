@@ -21,6 +21,22 @@ int readSliceMs(const Stopwatch &stopwatch, int limitMs)
 {
     return int(std::clamp<qint64>(limitMs + 1 - stopwatch.elapsedMs(), 0, kReadSliceMs));
 }
+
+// However a read sequence ends, the reports it kept get their times.
+class PlaceKeptReports
+{
+public:
+    PlaceKeptReports(InputReportRing &ring, Clock &clock) : ring(ring), clock(clock) {}
+    ~PlaceKeptReports()
+    {
+        ring.lookedAt(clock.nowUs());
+        ring.placeTaken();
+    }
+
+private:
+    InputReportRing &ring;
+    Clock &clock;
+};
 } // namespace
 
 DeviceLink::DeviceLink(HidPort &port, Clock &clock, const DeviceIds &ids, QObject *parent)
@@ -55,6 +71,7 @@ bool DeviceLink::openWithProductId(uint16_t productId)
     handle = port->open(deviceIds.vendorId, productId);
     if (handle) {
         openFailure = OpenFailure::None;
+        inputReports.connectionStarted();
         return true;
     }
     // Only a failed open lists devices, so a working connection costs nothing extra.
@@ -68,6 +85,7 @@ bool DeviceLink::readReplyWithMarker(uint8_t marker, const char *requestName)
     if (!handle)
         return false;
     Stopwatch stopwatch(*linkClock);
+    PlaceKeptReports placeKept(inputReports, *linkClock);
     port->setNonblocking(handle, 1);
     for (;;) {
         replyBuffer.fill(0);
@@ -82,13 +100,27 @@ bool DeviceLink::readReplyWithMarker(uint8_t marker, const char *requestName)
             }
             continue;
         }
-        if (replyBuffer[0] == marker)
+        if (replyBuffer[0] == marker) {
+            const qint64 nowUs = linkClock->nowUs();
+            if (lastWriteUs >= 0)
+                roundTrips.add({nowUs, nowUs - lastWriteUs});
             return true;
+        }
+        keepIfJoystick(replyBuffer.data());
         if (stopwatch.elapsedMs() > kForeignReportLimitMs) {
             qCDebug(lcDevice).nospace() << "timemout failure2 at " << requestName;
             return false;
         }
     }
+}
+
+void DeviceLink::keepIfJoystick(const uint8_t *report)
+{
+    if (report[0] != kJoystickReportId)
+        return;
+    WheelInputReport input;
+    std::memcpy(&input, report + 1, sizeof input);
+    inputReports.take(input, linkClock->nowUs());
 }
 
 bool DeviceLink::failWheelRead(const char *line)
@@ -151,6 +183,7 @@ bool DeviceLink::writeReport(const OutputReport &report)
     if (!handle)
         return false;
     port->setNonblocking(handle, 1);
+    lastWriteUs = linkClock->nowUs();
     return port->write(handle, report.data(), report.size()) != -1;
 }
 
@@ -169,10 +202,13 @@ void DeviceLink::discardWaitingReports()
     if (!handle)
         return;
     port->setNonblocking(handle, 1);
+    PlaceKeptReports placeKept(inputReports, *linkClock);
     ReplyReport scratch;
     for (int i = 0; i < kMaxDiscardedReports; ++i) {
+        scratch.fill(0);
         if (port->read(handle, scratch.data(), scratch.size()) <= 0)
             return;
+        keepIfJoystick(scratch.data());
     }
 }
 
@@ -184,8 +220,9 @@ bool DeviceLink::readWheelInput()
     }
     port->setNonblocking(handle, 1);
     Stopwatch stopwatch(*linkClock);
+    PlaceKeptReports placeKept(inputReports, *linkClock);
     // The device streams far faster than the display reads: take everything
-    // that is waiting and keep the newest joystick report.
+    // that is waiting; the newest joystick report is the wheel's now.
     bool gotReport = false;
     std::array<uint8_t, kJoystickReportSize> buffer;
     for (;;) {
@@ -207,6 +244,7 @@ bool DeviceLink::readWheelInput()
         }
         if (buffer[0] == kJoystickReportId) {
             std::memcpy(&wheelInput, buffer.data() + 1, sizeof wheelInput);
+            inputReports.take(wheelInput, linkClock->nowUs());
             ++wheelInputSerial;
             gotReport = true;
         }

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "deviceids.h"
 #include "hidport.h"
+#include "inputreports.h"
 #include "protocol.h"
 #include "wirerecords.h"
 
@@ -45,6 +46,12 @@ public:
     ReplyReport replyBuffer = {}; // the reply the last readReply took
     // Save requests made so far, so a dialog can tell whether one was made while it was open.
     unsigned flashSavesSent = 0;
+    // Every joystick report read, in the wheel frame and while waiting for a
+    // reply alike, with its time; the round trip of every reply; the effects
+    // of every status reply.
+    InputReportRing inputReports{kInputQueueDepth};
+    RoundTripTimes roundTrips;
+    EffectsHistory effectsHistory;
 
     // The device is writing or reading its flash. Each save or reload sets it
     // again (whoever pauses for it starts the pause over); the end of the
@@ -90,6 +97,8 @@ private:
     bool openWithProductId(uint16_t productId);
     bool readReplyWithMarker(uint8_t marker, const char *requestName);
     bool failWheelRead(const char *line);
+    // Keeps a report just read when it is a joystick report.
+    void keepIfJoystick(const uint8_t *report);
 
     HidPort *port;
     Clock *linkClock;
@@ -97,6 +106,7 @@ private:
     HidDeviceHandle *handle = nullptr;
     OpenFailure openFailure = OpenFailure::None;
     bool busyWithFlash = false;
+    qint64 lastWriteUs = -1;
 };
 
 // A zeroed report with the report id and command code set.

@@ -36,6 +36,9 @@ bool askQuorvaneStatusNew(DeviceLink &link)
                    link.deviceStatus))
         return false;
     link.statusReceived = true;
+    const DeviceStatus &status = link.deviceStatus;
+    link.effectsHistory.add(
+        {link.clock().nowUs(), status.effectsInMemory, status.effectsRecentlyChanged});
     return true;
 }
 

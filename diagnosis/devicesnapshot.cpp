@@ -5,6 +5,7 @@
 #include "devicedata.h"
 #include "devicelink.h"
 #include "profiletransfer.h"
+#include "recording.h"
 #include "status.h"
 #include "toolpaths.h"
 #include "toolversion.h"
@@ -28,6 +29,14 @@ DiagnosisSnapshot snapshotFromDeviceLink(const DeviceLink &link, const DeviceDat
     snapshot.analog = data.analogSettings;
     for (const auto &record : data.profileList)
         snapshot.profiles.push_back(*record);
+    const InputReportRing &reports = link.inputReports;
+    const qint64 recentUs = kRecentInputSeconds * 1000000LL;
+    const LinkHealth health = measureLinkHealth(link);
+    if (health.streaming && reports.at(reports.end() - 1).timeUs - reports.at(reports.begin()).timeUs >= recentUs) {
+        snapshot.link = health;
+        snapshot.recentInputCsv =
+            recordingCsv(recordingOf(link, data, reports.lastLookUs() - recentUs + 1));
+    }
     snapshot.toolVersion = {ToolVersion.major, ToolVersion.minor, ToolVersion.build};
     snapshot.includedFirmware = includedFirmware;
 

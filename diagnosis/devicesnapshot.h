@@ -3,6 +3,8 @@
 #include "eventlog.h"
 #include "snapshot.h"
 
+constexpr int kRecentInputSeconds = 10;
+
 class DeviceLink;
 struct DeviceData;
 
@@ -10,7 +12,9 @@ struct DeviceData;
 // quorvane-cli and the tests.
 
 // What the device link holds now, without talking to the device: the
-// window's status loop keeps it fresh. The profile list as loaded so far.
+// window's status loop keeps it fresh. The profile list as loaded so far;
+// the link's figures and the last 10 s of reports once it has read them for
+// that long.
 DiagnosisSnapshot snapshotFromDeviceLink(const DeviceLink &link, const DeviceData &data,
                                          const FirmwareVersion &includedFirmware);
 

@@ -62,6 +62,16 @@ Matches notAnswering(const DiagnosisSnapshot &s)
     return !s.connected && s.notAnswering ? once() : Matches();
 }
 
+// Now and then one is the computer's doing; several a minute are the link's.
+constexpr int kStallsWorthSaying = 3;
+
+Matches usbStalls(const DiagnosisSnapshot &s)
+{
+    if (!s.link || s.link->stalls < kStallsWorthSaying)
+        return {};
+    return once({QString::number(s.link->stalls), QString::number(s.link->longestGapUs / 1000)});
+}
+
 // --- operating mode, E-stop and drive faults ---------------------------------
 
 bool estopPressed(const DeviceStatus &status)
@@ -506,6 +516,13 @@ const Rule kRules[] = {
      "Check " DRIVE_CABLE ": firmly plugged in at both ends, undamaged, and away from the "
      "motor's power cables.",
      busErrors},
+
+    {"usb-stalls", W, "The wheel base's reports stall on the way over USB",
+     "The wheel base's reports stalled %1 times for more than 10 ms in the last minute (the "
+     "longest gap: %2 ms): for that long the tool and games do not see the wheel and the pedals "
+     "move.",
+     "Try another USB port, not through a hub, and another USB cable if you have one.",
+     usbStalls},
 
     {"settings-unsaved", N, "Settings are not saved yet",
      "The wheel base uses settings that differ from those in its permanent memory; they are lost "

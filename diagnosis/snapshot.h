@@ -3,8 +3,10 @@
 #include "deviceids.h"
 #include "eventlog.h"
 #include "firmwareversion.h"
+#include "linkhealth.h"
 #include "wirerecords.h"
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -30,6 +32,10 @@ struct DiagnosisSnapshot
     AnalogSettings analog;
     std::vector<ProfileRecord> profiles;
     std::optional<EventRing> eventLog; // only when it was downloaded
+    // What the window read of the joystick reports, when it has read them
+    // for a while: the USB link's figures and the last seconds as a recording.
+    std::optional<LinkHealth> link;
+    QByteArray recentInputCsv;
     FirmwareVersion toolVersion;
     FirmwareVersion includedFirmware; // the image shipped beside the tool; 0.0.0 when unknown
     DeviceIdentity identity;

@@ -1,6 +1,8 @@
 #include "supportreport.h"
 
 #include "deviceids.h"
+#include "devicesnapshot.h"
+#include "linkreport.h"
 #include "profilefields.h"
 #include "profilefile.h"
 #include "settingsreport.h"
@@ -184,6 +186,13 @@ QJsonObject supportReportJson(const DiagnosisSnapshot &snapshot, const QVector<F
          QJsonObject{{"decoded", analogJson(snapshot.analog)}, {"raw", hex(snapshot.analog)}}},
         {"profiles", profilesSection(snapshot)},
         {"eventLog", eventLogSection(snapshot)},
+        {"usbLink", snapshot.link ? QJsonValue(linkHealthJson(*snapshot.link)) : QJsonValue()},
+        // The wheel and the pedals as the Live view's recording file has them.
+        {"recentInput", snapshot.recentInputCsv.isEmpty()
+                            ? QJsonValue()
+                            : QJsonValue(QJsonObject{
+                                  {"seconds", kRecentInputSeconds},
+                                  {"recordingCsv", QString::fromUtf8(snapshot.recentInputCsv)}})},
         {"summary", findingsSummary(findings)},
         {"findings", findingsJson(findings)},
     };

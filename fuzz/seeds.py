@@ -175,6 +175,23 @@ SEEDS = {
     },
 }
 
+RECORDING_HEAD = (b"# Quorvane input recording\n# format: 1\n# tool: 0.9.2\n# profile: Road car\n"
+                  b"# steering range: 900\n# sample rate: 1000\n# started: 2024-05-18T14:30:05Z\n")
+RECORDING_COLUMNS = (b"time_s,wheel_raw,angle_deg,speed_deg_s,brake_raw,brake_pct,buttons,effects,"
+                     b"effects_changed\n")
+SEEDS["recording"] = {
+    "written": RECORDING_HEAD + RECORDING_COLUMNS + b"".join(
+        b"%.6f,%d,0.00,,%d,0.00,%d,%d,0\n" % (t / 1000.0, 20000 + 7 * t, 30 * t, t // 40, t // 100)
+        for t in list(range(0, 120)) + list(range(135, 200))),
+    "crlf-and-unknown-columns": (RECORDING_HEAD + b"time_s,wheel_raw,extra,hat_raw\r\n"
+                                 b"0,1,x,2\r\n0.5,65535,y,65535\r\n"),
+    "no-range-huge-times": (b"# Quorvane input recording\n# steering range: 0\n# sample rate: 1\n"
+                            b"time_s,wheel_raw\n0,0\n999999.999999,65535\n"),
+    "time-backwards": RECORDING_HEAD + b"time_s,wheel_raw\n0.002,1\n0.001,1\n",
+    "not-numbers": RECORDING_HEAD + b"time_s,wheel_raw,buttons\n1e400,nan,-1\n",
+    "columns-only": RECORDING_HEAD + RECORDING_COLUMNS,
+}
+
 for target, seeds in SEEDS.items():
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)

@@ -6,10 +6,13 @@
 # and the long profile sequences, one poll of the game watcher with 500
 # processes, and the program's start-up time, idle CPU share and memory,
 # operational on the virtual wheel base and with no device, off screen and
-# under Xvfb (IDLE_SECONDS each, 30 s).
+# under Xvfb (IDLE_SECONDS each, 30 s); the Live view's repaint with 10 s of
+# four series at 1 kHz beside Qt Charts drawing the same, and the joystick
+# reports the device sent against those the ring received over
+# RING_SECONDS (60 s) of the window's passes with the Live view showing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh" xvfb xauth
+"$root/scripts/install-deps.sh" xvfb xauth libqt5charts5-dev
 cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQUORVANE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$root/build-bench"
@@ -18,6 +21,8 @@ cmake --build "$root/build-bench"
 "$root/build-bench/bench/bench_profiles"
 "$root/build-bench/bench/bench_gamewatch"
 "$root/build-bench/bench/bench_firmwareupload"
+"$root/build-bench/bench/bench_liveview"
+"$root/build-bench/bench/bench_reportring" "${RING_SECONDS:-60}"
 idle=("$root/bench/startup_idle.py" "$root/build-bench/app/quorvane-config" "${IDLE_SECONDS:-30}")
 for device in "" --no-device; do
     env -u DISPLAY python3 "${idle[@]}" $device

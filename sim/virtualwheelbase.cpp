@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 VirtualWheelBase::VirtualWheelBase(Clock &clock, const DeviceIds &ids) : clock(clock), ids(ids)
 {
@@ -170,24 +171,54 @@ void VirtualWheelBase::emitJoystickReportsUpTo(qint64 untilUs)
     const qint64 due = (untilUs - streamOriginUs) / periodUs - streamEmitted;
     if (due <= 0)
         return;
+    const qint64 first = streamEmitted + 1;
+    const qint64 last = streamEmitted + due;
     // Only reports that can end up in the queue are built; the rest are
     // counted as sent and lost, as the OS would lose them.
-    qint64 first = streamEmitted + 1;
-    qint64 last = streamEmitted + due;
-    if (queuePolicy == QueuePolicy::DropNewest)
-        last = std::min<qint64>(last, first - 1 + (kInputQueueDepth - qint64(inputQueue.size())));
-    else
-        first = std::max<qint64>(first, last - kInputQueueDepth + 1);
-    for (qint64 k = first; k <= last; ++k)
-        enqueue(joystickReport((streamOriginUs + k * periodUs) / 1000));
+    const qint64 oldestKept = queuePolicy == QueuePolicy::DropOldest
+                                  ? last - kInputQueueDepth + 1
+                                  : std::numeric_limits<qint64>::min();
+    for (qint64 k = first; k <= last; ++k) {
+        const qint64 atMs = (streamOriginUs + k * periodUs) / 1000;
+        const UsbTrouble trouble = usbTroubleOn ? usbTroubleAt(atMs) : UsbTrouble::None;
+        if (trouble == UsbTrouble::Stalled)
+            continue;
+        ++reportsSent;
+        if (trouble == UsbTrouble::Lost)
+            ++reportsLostOnBus;
+        else if (k < oldestKept || (queuePolicy == QueuePolicy::DropNewest && queueFull()))
+            ++reportsLostInQueue;
+        else
+            enqueue(joystickReport(atMs));
+    }
     streamEmitted += due;
+}
+
+VirtualWheelBase::UsbTrouble VirtualWheelBase::usbTroubleAt(qint64 ms)
+{
+    // Each second's trouble from a hash of its number (splitmix64).
+    uint64_t h = uint64_t(ms / 1000) + 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    h ^= h >> 31;
+    const qint64 inSecond = ms % 1000;
+    const qint64 stallAt = qint64((h >> 8) % 940), stallMs = 11 + qint64((h >> 20) % 30);
+    if ((h & 1) && inSecond >= stallAt && inSecond < stallAt + stallMs)
+        return UsbTrouble::Stalled;
+    const qint64 lossAt = qint64((h >> 32) % 980), lossMs = 2 + qint64((h >> 44) % 8);
+    if ((h & 2) && inSecond >= lossAt && inSecond < lossAt + lossMs)
+        return UsbTrouble::Lost;
+    return UsbTrouble::None;
 }
 
 void VirtualWheelBase::enqueue(const InputReport &report)
 {
-    if (int(inputQueue.size()) >= kInputQueueDepth) {
-        if (queuePolicy == QueuePolicy::DropNewest)
+    if (queueFull()) {
+        if (queuePolicy == QueuePolicy::DropNewest) {
+            reportsLostInQueue += report.bytes[0] == kJoystickReportId;
             return;
+        }
+        reportsLostInQueue += inputQueue.front().bytes[0] == kJoystickReportId;
         inputQueue.pop_front();
     }
     inputQueue.push_back(report);

@@ -184,6 +184,27 @@ public:
     }
     // Reports waiting in the host's input queue now.
     size_t queuedReports();
+    // Joystick reports the firmware sent since it was made, and of those the
+    // ones lost on the bus (USB trouble) and in the host's full queue.
+    quint64 joystickReportsSent() const { return reportsSent; }
+    quint64 joystickReportsLostOnBus() const { return reportsLostOnBus; }
+    quint64 joystickReportsLostInQueue() const { return reportsLostInQueue; }
+
+    // USB trouble, as on a busy hub or a poor cable: now and then the stream
+    // stalls (the firmware sends nothing) or a burst of reports is lost on
+    // the way. The same moments every run.
+    enum class UsbTrouble
+    {
+        None,
+        Stalled,
+        Lost
+    };
+    void setUsbTrouble(bool on) { usbTroubleOn = on; }
+    bool usbTrouble() const { return usbTroubleOn; }
+    // What the trouble does to a report sent at this clock millisecond: in
+    // each second, at a place of its own, a stall of 11 to 40 ms half the
+    // time, and a burst of 2 to 9 ms of lost reports half the time.
+    static UsbTrouble usbTroubleAt(qint64 ms);
 
     // --- faults --------------------------------------------------------------
     void setAnswering(bool answers) { answering = answers; }       // no answer at all
@@ -276,6 +297,7 @@ private:
     void advanceQueueTo(qint64 nowMs);
     void emitJoystickReportsUpTo(qint64 untilUs);
     void enqueue(const InputReport &report);
+    bool queueFull() const { return int(inputQueue.size()) >= kInputQueueDepth; }
     InputReport joystickReport(qint64 atMs) const;
     void sendReply(const uint8_t *bytes, size_t length);
     void reenumerate(bool asBootloader);
@@ -316,6 +338,10 @@ private:
     qint64 streamOriginUs = 0;
     qint64 streamEmitted = 0;
     std::function<uint16_t(qint64)> wheelMotion;
+    bool usbTroubleOn = false;
+    quint64 reportsSent = 0;
+    quint64 reportsLostOnBus = 0;
+    quint64 reportsLostInQueue = 0;
 
     QString flashFilePath;
     qint64 flashBusyUntilMs = -1;

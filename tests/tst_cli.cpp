@@ -1,6 +1,7 @@
 #include "analogfile.h"
 #include "cli.h"
 #include "commands.h"
+#include "recording.h"
 #include "simfixture.h"
 #include "udevrule.h"
 
@@ -50,6 +51,8 @@ class CliTest : public QObject
     Q_OBJECT
 
 private slots:
+    void recordWritesWhatTheViewOpens();
+    void linkFiguresWithUsbTrouble();
     void statusAsText();
     void statusAsJson();
     void statusNamesTheActiveProfile_data();
@@ -445,6 +448,54 @@ void CliTest::diagnoseEstopAndEncoderFault()
     run = runInProcess(sim, {"diagnose"});
     QVERIFY2(run.out.endsWith("saved ones.\n  From the command line: quorvane-cli save\n"),
              qPrintable(run.out));
+}
+
+void CliTest::recordWritesWhatTheViewOpens()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.inputs.buttons = 0x3;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lap.csv");
+    CliRun run = runInProcess(sim, {"record", "2", path});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(QRegularExpression("^Recorded 1\\.9\\d\\d s \\(19\\d\\d reports, 0 gaps\\) to " +
+                                QRegularExpression::escape(path) + "\n$")
+                 .match(run.out)
+                 .hasMatch(),
+             qPrintable(run.out));
+    Recording recording;
+    QString error;
+    QVERIFY2(loadRecording(path, recording, error), qPrintable(error));
+    QCOMPARE(recording.trace.context.steeringRange,
+             sim.wheelBase.settings.working.profiles[1].steeringrange);
+    QCOMPARE(recording.trace.reports.back().input.buttons, 0x3u);
+
+    // A file that cannot be written is said before the device is read.
+    run = runInProcess(sim, {"record", "2", dir.filePath("no/such/folder/lap.csv")});
+    QCOMPARE(run.exitCode, int(CliUsageError));
+    QVERIFY2(run.err.contains("there is no folder"), qPrintable(run.err));
+    QCOMPARE(runInProcess(sim, {"record", "0", path}).exitCode, int(CliUsageError));
+    QCOMPARE(runInProcess(sim, {"record", "3601", path}).exitCode, int(CliUsageError));
+}
+
+void CliTest::linkFiguresWithUsbTrouble()
+{
+    SimulatedDevice sim;
+    CliRun run = runInProcess(sim, {"link"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("Over 3 s:\nReport rate:                       1000 Hz\n"
+                                "Gaps over 2 ms in the last minute: 0\n"),
+             qPrintable(run.out));
+
+    sim.wheelBase.setUsbTrouble(true);
+    run = runInProcess(sim, {"link", "--json"});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json["seconds"].toInt(), 3);
+    QVERIFY(json["gapsOver2ms"].toInt() > 0);
+    QVERIFY(json["longestGapMs"].toDouble() > 2);
+    QCOMPARE(json["replies"].toInt(), 3 + 3); // both runs' status requests
+    QCOMPARE(json["busErrorCounter"].toInt(), 1);
 }
 
 void CliTest::supportReport()

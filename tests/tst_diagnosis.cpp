@@ -3,6 +3,7 @@
 #include "findings.h"
 #include "profilefields.h"
 #include "profilefile.h"
+#include "recording.h"
 #include "sessionfile.h"
 #include "simfixture.h"
 #include "statustexts.h"
@@ -91,6 +92,7 @@ private slots:
     void eventLogFindingsCountAndOrder();
     void findingsWorstFirst();
     void supportReportFromVirtualWheelBase();
+    void stallsFoundAndTheLastSecondsReported();
     void writingTheReport();
     void sessionCarriesTheDemosDriveState();
 };
@@ -195,6 +197,18 @@ void DiagnosisTest::rules_data()
     row(
         "bus-errors", +[](DiagnosisSnapshot &s) { s.status.busErrorCounter = 2; },
         +[](DiagnosisSnapshot &s) { s.status.busErrorCounter = 1; });
+    row(
+        "usb-stalls",
+        +[](DiagnosisSnapshot &s) {
+            s.link = LinkHealth();
+            s.link->stalls = 3;
+            s.link->longestGapUs = 31000;
+        },
+        +[](DiagnosisSnapshot &s) {
+            s.link = LinkHealth();
+            s.link->stalls = 2;
+            s.link->gaps = 40;
+        });
     row(
         "settings-unsaved", +[](DiagnosisSnapshot &s) { s.status.settingsUnsaved = 1; },
         +[](DiagnosisSnapshot &s) { s.status.settingsUnsaved = 2; });
@@ -496,6 +510,51 @@ void DiagnosisTest::findingsWorstFirst()
                                        "settings-unsaved"}));
     QCOMPARE(findingsSummary(found), QString("1 problem, 2 warnings, 1 note"));
     QVERIFY(found[1].explanation.contains("reads 40;"));
+}
+
+// The window read the reports for a while with USB trouble: the finding says
+// what the link did, and the report holds its figures and the last 10 s as
+// a recording the Live view opens.
+void DiagnosisTest::stallsFoundAndTheLastSecondsReported()
+{
+    SimulatedDevice sim;
+    sim.wheelBase.setUsbTrouble(true);
+    QVERIFY(sim.session.reconnect());
+    DiagnosisSnapshot snapshot = snapshotFromDeviceLink(sim.link, sim.data, {0, 9, 2});
+    QVERIFY(!snapshot.link); // not read for long enough to say
+    QVERIFY(supportReportJson(snapshot, diagnose(snapshot), QDateTime::currentDateTime())["usbLink"].isNull());
+
+    for (int ms = 0; ms < 30000; ms += 40) {
+        if (ms % 1000 == 0)
+            QVERIFY(sim.session.requestStatus());
+        QVERIFY(sim.session.readWheelInput());
+        sim.clock.advance(40);
+    }
+    snapshot = snapshotFromDeviceLink(sim.link, sim.data, {0, 9, 2});
+    QVERIFY(snapshot.link);
+    const QVector<Finding> findings = diagnose(snapshot);
+    const auto stalls = std::find_if(findings.begin(), findings.end(),
+                                     [](const Finding &f) { return f.key == "usb-stalls"; });
+    QVERIFY(stalls != findings.end());
+    QVERIFY2(QRegularExpression("^The wheel base's reports stalled \\d+ times for more than 10 ms in "
+                                "the last minute \\(the longest gap: \\d+ ms\\)")
+                 .match(stalls->explanation)
+                 .hasMatch(),
+             qPrintable(stalls->explanation));
+    QVERIFY(stalls->advice.startsWith("Try another USB port, not through a hub"));
+
+    const QJsonObject report = supportReportJson(snapshot, findings, QDateTime::currentDateTime());
+    QCOMPARE(report["usbLink"].toObject()["stallsOver10ms"].toInt(), snapshot.link->stalls);
+    const QJsonObject recent = report["recentInput"].toObject();
+    QCOMPARE(recent["seconds"].toInt(), 10);
+    Recording recording;
+    QString problem;
+    QVERIFY2(readRecordingCsv(recent["recordingCsv"].toString().toUtf8(), recording, problem),
+             qPrintable(problem));
+    const std::vector<TimedInput> &reports = recording.trace.reports;
+    // From the first report of the last 10 s, which a gap may push back.
+    QVERIFY(reports.back().timeUs > 9500000 && reports.back().timeUs < 10000000);
+    QVERIFY(reports.size() > 9000 && reports.size() < 10000); // stalls and losses are missing
 }
 
 // The report from a real read of the virtual wheel base: valid JSON, every

@@ -35,6 +35,7 @@ class SimControlWindowTest : public QObject
 private slots:
     void wheelSliderAndCentre();
     void swingMovesTheWheelBothWaysAndStopsWhereItIs();
+    void sweepTurnsLockToLockAtOneSpeedAndTakesOverFromSwing();
     void analogSliderDrivesTheRoutedPin_data();
     void analogSliderDrivesTheRoutedPin();
     void analogSlidersFollowRerouting();
@@ -159,6 +160,45 @@ void SimControlWindowTest::analogSlidersFollowRerouting()
     QCOMPARE(sim.wheelBase.inputs.pins[7], uint16_t(40000));
 }
 
+void SimControlWindowTest::sweepTurnsLockToLockAtOneSpeedAndTakesOverFromSwing()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    SimControlWindow window(sim.wheelBase);
+    auto *swing = child<QCheckBox>(window, "swingCheckBox");
+    auto *sweep = child<QCheckBox>(window, "sweepCheckBox");
+    swing->setChecked(true);
+    sweep->setChecked(true);
+    QVERIFY(!swing->isChecked());
+    QVERIFY(!child<QSlider>(window, "wheelSlider")->isEnabled());
+
+    // Every half second over one sweep there and back: the same step each
+    // time, but for the turn at either end, short of the bump stops.
+    std::vector<int> positions;
+    for (int i = 0; i <= 40; ++i) {
+        QVERIFY(sim.link.readWheelInput());
+        positions.push_back(sim.link.wheelInput.wheelPosition);
+        sim.clock.advance(500);
+    }
+    const auto [lowest, highest] = std::minmax_element(positions.begin(), positions.end());
+    QVERIFY2(*lowest < 65535 / 10 && *lowest > 0, qPrintable(QString::number(*lowest)));
+    QVERIFY2(*highest > 65535 * 9 / 10 && *highest < 65535, qPrintable(QString::number(*highest)));
+    for (size_t i = 1; i + 1 < positions.size(); ++i) {
+        const int step = std::abs(positions[i] - positions[i - 1]);
+        const bool turning = positions[i] == *lowest || positions[i] == *highest ||
+                             positions[i - 1] == *lowest || positions[i - 1] == *highest;
+        if (!turning)
+            QVERIFY2(std::abs(step - 2949) <= 2, qPrintable(QString::number(step)));
+    }
+
+    sweep->setChecked(false);
+    const int stopped = sim.link.wheelInput.wheelPosition;
+    sim.clock.advance(1000);
+    QVERIFY(sim.link.readWheelInput());
+    QVERIFY(std::abs(sim.link.wheelInput.wheelPosition - stopped) <= 2949 / 5);
+    QVERIFY(child<QSlider>(window, "wheelSlider")->isEnabled());
+}
+
 void SimControlWindowTest::buttonsAndUsbReachTheModel()
 {
     SimulatedDevice sim;
@@ -201,6 +241,18 @@ void SimControlWindowTest::buttonsAndUsbReachTheModel()
     silent->click();
     QVERIFY(sim.link.openDevice());
     QVERIFY(askQuorvaneStatusNew(sim.link));
+
+    // USB trouble: reports stall or get lost on the way.
+    auto *trouble = child<QCheckBox>(window, "usbTroubleCheckBox");
+    trouble->click();
+    QVERIFY(sim.wheelBase.usbTrouble());
+    window.refresh();
+    QVERIFY(child<QLabel>(window, "stateLabel")->text().endsWith("USB trouble"));
+    sim.clock.advance(3000);
+    sim.wheelBase.queuedReports();
+    QVERIFY(sim.wheelBase.joystickReportsLostOnBus() > 0);
+    trouble->click();
+    QVERIFY(!sim.wheelBase.usbTrouble());
 
     // Unplugged by someone else (the firmware update): the label follows.
     sim.wheelBase.unplug();
