@@ -466,8 +466,9 @@ void CliTest::recordWritesWhatTheViewOpens()
     Recording recording;
     QString error;
     QVERIFY2(loadRecording(path, recording, error), qPrintable(error));
-    QCOMPARE(recording.trace.context.steeringRange,
-             sim.wheelBase.settings.working.profiles[1].steeringrange);
+    // A copy: the packed record's field cannot be bound to a reference.
+    QCOMPARE(int(recording.trace.context.steeringRange),
+             int(sim.wheelBase.settings.working.profiles[1].steeringrange));
     QCOMPARE(recording.trace.reports.back().input.buttons, 0x3u);
 
     // A file that cannot be written is said before the device is read.
