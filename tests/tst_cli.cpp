@@ -150,10 +150,10 @@ void CliTest::statusNamesTheActiveProfile()
     if (!activeProfile.isEmpty())
         sim.wheelBase.overrideStatusBytes(19, activeProfile);
 
-    CliRun run = runInProcess({"status"});
+    CliRun run = runInProcess(sim, {"status"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("\nActive profile:      " + line + "\n"), qPrintable(run.out));
-    run = runInProcess({"status", "--json"});
+    run = runInProcess(sim, {"status", "--json"});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
     QCOMPARE(json["activeProfileName"], name);
