@@ -14,7 +14,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-void MW::on_fwupdatepushButton_clicked()
+void MW::runFirmwareUpdate()
 {
     if (firmwareImagePath.isEmpty() && !chooseFirmwareImage())
         return;

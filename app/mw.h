@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+class ActionsColumn;
 class QDialog;
 class QLabel;
 class QTimer;
@@ -20,8 +21,9 @@ class MW;
 
 // The main window. Its work is split by concern over several files: the
 // status loop (statusloop.cpp), the wheel display (wheelview.cpp), the
-// settings view (settingsview.cpp), auto-apply and flash (autoapply.cpp) and
-// the setting controls (profiles/settingcontrols.cpp).
+// settings view (settingsview.cpp), the setting controls
+// (profiles/settingcontrols.cpp) and the dialogs it opens (opendialogs.cpp);
+// the column beside the tabs is a view of its own (views/actionscolumn.h).
 class MW : public QMainWindow
 {
     Q_OBJECT
@@ -34,13 +36,11 @@ public:
     SettingsModel settingsModel;
 
     // Window state the slots share.
-    bool kelvaConfigMode = false; // the drive's USB link is handed to the PC tool
-    bool blinkPhase = false;
     bool firstStatusSeen = false;         // the one-time checks have run
     int peakingNotchCache[3] = {0, 0, 0}; // attenuation, Q and centre-frequency codes
     int lastSelectedIndex = -1;
-    int shownActiveProfile = -1;  // the profile the controls were last filled from
-    QString lastProfileFilePath;  // where the profile file dialogs open next
+    int shownActiveProfile = -1;      // the profile the controls were last filled from
+    QString lastProfileFilePath;      // where the profile file dialogs open next
     FirmwareVersion includedFirmware; // the image shipped beside the tool
     QString includedFirmwarePath;
     QString firmwareImagePath; // what an update flashes; empty while none is known
@@ -49,7 +49,6 @@ public:
     QPointer<QDialog> analogDialog;
     QPointer<QDialog> resetCenterDialog;
     QPointer<QDialog> reorderDialog;
-    QPointer<QDialog> kelvaConfigDialog;
     QPointer<QDialog> diagnosisDialog;
 
 public slots:
@@ -68,16 +67,7 @@ public slots:
     void importProfilesFrom(const QString &path);
 
 private slots:
-    void on_SaveToFlashButton_clicked();
-    void on_ReloadFlashButton_clicked();
-    void on_resetFFBpushbutton_clicked();
-    void on_downloadeventlogpushButton_clicked();
-    void on_setverbositypushButton_clicked();
-    void on_RestartEverythingFromScratchButton_clicked();
     void on_motorconfigpushbutton_clicked();
-    void on_configureanalogspushbutton_clicked(); // analog/openanalogdialog.cpp
-    void on_diagnosepushButton_clicked(); // diagnosis/diagnosisdialog.cpp
-    void on_fwupdatepushButton_clicked(); // firmwareupdate.cpp
     void on_allowaccesspushButton_clicked(); // accessfix.cpp
 
     // Setting controls (settingcontrols.cpp)
@@ -116,8 +106,7 @@ private slots:
     void on_desktopcenteringspringstrengthspinBox_valueChanged(int value);
 
     // Profile management (profilemanagementslots.cpp), the profile file
-    // (profilefileslots.cpp), drive configuration mode and centre reset
-    // (drivemodeslots.cpp)
+    // (profilefileslots.cpp) and centre reset (drivemodeslots.cpp)
     void on_addprofilepushbutton_clicked();
     void on_copyprofilepushButton_clicked();
     void on_deleteprofilepushbutton_clicked();
@@ -127,12 +116,10 @@ private slots:
     void on_profilenamelineEdit_editingFinished();
     void on_exportprofilespushButton_clicked();
     void on_importprofilespushButton_clicked();
-    void on_wendelPushbutton_clicked();
     void on_resetWheelCenterpushButton_clicked();
 
 private:
-    // The edits checked against where the wheel stands: the note and the Save button.
-    void showApplySafety(bool unsafe);
+    void wireActions();
 
     // The status loop's pieces, in the order a pass runs them.
     void runOneTimeChecks();
@@ -165,20 +152,23 @@ private:
     void showProfileFileOutcome(const QString &text, const QString &styleSheet,
                                 const QString &details = QString());
     // The firmware update (firmwareupdate.cpp).
+    void runFirmwareUpdate();
     bool chooseFirmwareImage();
     bool tooOldUpdatePossible();
     void offerRestoreAfterUpdate();
+    void openAnalogDialog();
+    void openDiagnosis();
 
     DeviceSession &session;
     DeviceLink &link;
     DeviceData &data;
     Ui::MW *ui;
+    ActionsColumn *actionsColumn;
     QTimer *statusTimer;
     QTimer *wheelTimer;
     QTimer *blinkTimer;
     QTimer *autoApplyTimer;
     QTimer *indicatorTimer;
-    QTimer *flashDelayTimer;
     QPixmap wheelImage;
     float shownWheelAngle = 0.0f; // the angle the wheel picture was last turned to
     bool wheelPictureShown = false;

@@ -2,6 +2,7 @@
 // Every control is set with its signals blocked: only a person's edit may
 // count as a change.
 
+#include "actionscolumn.h"
 #include "devicedata.h"
 #include "devicelink.h"
 #include "mw.h"
@@ -59,10 +60,7 @@ void MW::updateAllConfigValues(bool force_all_values)
                        isDefault ? QStringLiteral("This is the default profile.") : QString());
         quiet::setStyleSheet(ui->defaultProfileLabel, QStringLiteral("QLabel { color: green;}"));
     }
-    {
-        const QSignalBlocker blocker(ui->selectverbositycomboBox);
-        ui->selectverbositycomboBox->setCurrentIndex(link.deviceStatus.eventLogVerbosity);
-    }
+    actionsColumn->showVerbosity(link.deviceStatus.eventLogVerbosity);
 
     if (active) {
         const ProfileRecord &p = *active;

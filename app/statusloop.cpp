@@ -3,6 +3,7 @@
 // the status.
 
 #include "accesstexts.h"
+#include "actionscolumn.h"
 #include "appdiagnostics.h"
 #include "fwupdatewizard.h"
 #include "mw.h"
@@ -113,7 +114,7 @@ void MW::showConnectedStatus()
     setDeviceFactsKnown(true);
     ui->allowaccesspushButton->hide();
     if (driveUsbConfigShown())
-        quiet::setEnabled(ui->advancedActionsGroupBox, true);
+        actionsColumn->setActionsEnabled(true);
     else
         setMainAreasEnabled(true);
     setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
@@ -132,33 +133,24 @@ void MW::showEstopAndFaults()
 
 bool MW::driveUsbConfigShown() const
 {
-    return kelvaConfigMode && link.deviceStatus.operatingMode == kDriveUsbConfigMode;
+    return actionsColumn->kelvaConfigMode() &&
+           link.deviceStatus.operatingMode == kDriveUsbConfigMode;
 }
 
 void MW::showButtonsAndEffects()
 {
     if (driveUsbConfigShown()) {
-        quiet::setEnabled(ui->advancedActionsGroupBox, true);
-        quiet::setEnabled(ui->wendelPushbutton, true);
+        actionsColumn->showForDriveUsbConfig();
         quiet::setEnabled(ui->OverviewTab, false);
         quiet::setEnabled(ui->ProfilesTab, false);
-        quiet::setEnabled(ui->SaveToFlashButton, false);
-        quiet::setEnabled(ui->ReloadFlashButton, false);
         quiet::setEnabled(ui->resetWheelCenterpushButton, false);
-        quiet::setEnabled(ui->RestartEverythingFromScratchButton, false);
         quiet::setEnabled(ui->hardwaresetupgroupBox, false);
         quiet::setText(ui->WheelDegreesLabel, QStringLiteral("???.?? °"));
         quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: orange; }"));
         setLabel(ui->estopLabel, {QStringLiteral("E-Stop status unknown."), LabelColour::Orange});
     } else {
-        quiet::setEnabled(ui->advancedActionsGroupBox, true);
-        if (settingsModel.unsafeToApply)
-            quiet::setEnabled(ui->SaveToFlashButton, false);
-        else if (!flashDelayTimer->isActive())
-            quiet::setEnabled(ui->SaveToFlashButton, true);
-        quiet::setEnabled(ui->ReloadFlashButton, true);
+        actionsColumn->showForDevice(settingsModel.unsafeToApply);
         quiet::setEnabled(ui->resetWheelCenterpushButton, true);
-        quiet::setEnabled(ui->RestartEverythingFromScratchButton, true);
         // A disconnection greyed the angle out; it is live again.
         setWheelPositionEnabled(true);
         quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: black;}"));
@@ -174,19 +166,18 @@ void MW::handleOperatingMode()
     if (mode != kOperationalMode) {
         if (analogDialog)
             analogDialog->close();
-        quiet::setEnabled(ui->configureanalogspushbutton, false);
+        actionsColumn->setAnalogsEnabled(false);
     }
     showActiveProfileName();
 
     switch (mode) {
     case kOperationalMode:
-        quiet::setEnabled(ui->configureanalogspushbutton, true);
+        actionsColumn->setAnalogsEnabled(true);
         setMainAreasEnabled(true);
         setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
         if (!wheelTimer->isActive())
             wheelTimer->start(40);
-        quiet::setText(ui->wendelPushbutton, QStringLiteral("Enable Kelva USB configuration"));
-        kelvaConfigMode = false;
+        actionsColumn->showKelvaConfigMode(false);
         break;
     case kFindingIndexMode:
     case kNeedsMotorSetupMode:
@@ -213,10 +204,9 @@ void MW::handleOperatingMode()
         quiet::setEnabled(ui->hardwaresetupgroupBox, false);
         quiet::setEnabled(ui->OverviewTab, false);
         quiet::setEnabled(ui->ProfilesTab, false);
-        quiet::setEnabled(ui->advancedActionsGroupBox, false);
+        actionsColumn->setActionsEnabled(false);
     } else if (mode == kDriveUsbConfigMode) {
-        quiet::setText(ui->wendelPushbutton, QStringLiteral("Disable Kelva USB configuration"));
-        kelvaConfigMode = true;
+        actionsColumn->showKelvaConfigMode(true);
     }
 
     quiet::setText(ui->wlbusfaultslabel,
@@ -256,7 +246,7 @@ void MW::setDeviceFactsKnown(bool known)
                          ui->ffbeffectslabel, ui->wlbusfaultslabel})
         quiet::setEnabled(fact, known);
     if (!known) {
-        quiet::setText(ui->savesettingslabel, QString());
+        actionsColumn->clearSaveReminder();
         quiet::setText(ui->defaultProfileLabel, QString());
     }
 }
@@ -275,7 +265,7 @@ void MW::disconnectedPass()
 {
     wheelTimer->stop();
     qCDebug(lcApp) << "Disconnection!";
-    quiet::setEnabled(ui->fwupdatepushButton, true);
+    actionsColumn->enableFirmwareUpdate();
     // Keep painting while the device settles, without taking clicks.
     link.clock().sleepProcessingEvents(kReconnectPauseMs, Clock::WithoutUserInput);
     closeDeviceDialogs();
@@ -299,6 +289,6 @@ void MW::showDisconnected()
     setLabel(ui->WheelDegreesLabel, {QStringLiteral("???.?? °"), LabelColour::Red});
     setWheelPositionEnabled(false);
     quiet::setEnabled(ui->resetWheelCenterpushButton, false);
-    quiet::setEnabled(ui->fwupdatepushButton, true);
+    actionsColumn->enableFirmwareUpdate();
     quiet::setText(ui->activeprofilestatusfieldlabel, QStringLiteral("Unknown"));
 }

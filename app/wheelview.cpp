@@ -1,5 +1,6 @@
 // The live wheel, analog inputs and buttons on the overview.
 
+#include "actionscolumn.h"
 #include "mw.h"
 #include "profilefields.h"
 #include "quietwidgets.h"
@@ -11,7 +12,7 @@
 // A report that came is painted through the session's wheelInput.
 void MW::wheelUpdate()
 {
-    if (!kelvaConfigMode)
+    if (!actionsColumn->kelvaConfigMode())
         session.readWheelInput();
 }
 
