@@ -8,6 +8,7 @@
 #include "fwupdatewizard.h"
 #include "mw.h"
 #include "toolpaths.h"
+#include "windowmodal.h"
 
 #include <QDir>
 #include <QFileDialog>

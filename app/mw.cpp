@@ -5,11 +5,12 @@
 #include "appdiagnostics.h"
 #include "devicesession.h"
 #include "firmwareimage.h"
+#include "gameprofilesgroupbox.h"
+#include "hardwarepanel.h"
+#include "profileeditor.h"
 #include "profilemanagement.h"
 #include "quietwidgets.h"
-#include "settingtexts.h"
 #include "statustexts.h"
-#include "strengthfigures.h"
 #include "textreserve.h"
 #include "toolpaths.h"
 #include "ui_mw.h"
@@ -39,15 +40,12 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
       link(deviceSession.link), data(deviceSession.data), ui(new Ui::MW)
 {
     ui->setupUi(this);
-    // Made after the form, so Tab reaches it last, as it stands last.
-    actionsColumn = new ActionsColumn(session, settingsModel, ui->centralwidget);
-    ui->middleLayout->addWidget(actionsColumn);
+    placeViews();
 
     statusTimer = startedTimer(this, "statusTimer", 1000);
     connect(statusTimer, &QTimer::timeout, this, &MW::statusUpdate);
     wheelTimer = startedTimer(this, "wheelTimer", 40);
     connect(wheelTimer, &QTimer::timeout, this, &MW::wheelUpdate);
-    connect(&session, &DeviceSession::wheelInput, this, &MW::wheelUIUpdate);
     blinkTimer = startedTimer(this, "blinkTimer", 250);
     connect(blinkTimer, &QTimer::timeout, this, &MW::settingschangedblink);
     autoApplyTimer = startedTimer(this, "autoApplyTimer", 2000);
@@ -55,10 +53,9 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
 
     indicatorTimer = startedTimer(this, "indicatorTimer", 0);
     connect(indicatorTimer, &QTimer::timeout, this, &MW::loadSaveIndicatorTimeout);
-    wireActions();
+    wireViews();
 
     setMainAreasEnabled(false);
-    ui->hardwaresetupgroupBox->setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));
 
     // Start-up opened the device already: say at once why it did not open.
     ui->operationalLabel->setText(disconnectedLine(link.lastOpenFailure()).text);
@@ -93,12 +90,6 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
                     {driveFirmwareText(-32768), driveFirmwareText(0), driveFirmwareText(32767)});
     new TextReserve(ui->qvhwversionlabel,
                     {hardwareRevisionText(0), hardwareRevisionText(1), hardwareRevisionText(2)});
-    // The estimate's place is as tall as the note that replaces it, wrapped
-    // in two lines at most: a tab's page at its lowest has no room for a line
-    // more, and one not shown yet has not been given its width.
-    ui->maximumTorqueLabel->setMinimumWidth(
-        widthForTwoLines(ui->maximumTorqueLabel, torqueConstantMissingText()));
-    new TextReserve(ui->maximumTorqueLabel, {torqueConstantMissingText()});
 
     wheelImage = QPixmap(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"));
     // Upright until the device reports where the wheel is: a window that starts
@@ -109,10 +100,6 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     ui->profilenamelineEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QLatin1String(kProfileNamePattern)), ui->profilenamelineEdit));
 
-    // The choices have one source, shared with the command-line tool.
-    ui->torque_lpf_comboBox->addItems(torqueBandwidthItems());
-    ui->kelvaFilterComboBox->addItems(reconstructionFilterItems());
-
     includedFirmwarePath = findShippedFile(QStringLiteral("VERSION"));
     qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
     includedFirmware = readIncludedFirmwareVersion(includedFirmwarePath);
@@ -122,7 +109,7 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     // and not while the status loop is held (a dialog or a sequence has the
     // device), nor under any open dialog: one may be about to act on the
     // profile that is active now ("Confirm profile deletion").
-    ui->gameprofilesgroupBox->setSelectProfile(
+    gameProfiles->setSelectProfile(
         link, data, [this](int index) { on_selectprofilecomboBox_currentIndexChanged(index); },
         [this] {
             return !statusTimer->isActive() || QApplication::activeModalWidget() ||
@@ -136,8 +123,26 @@ MW::~MW()
     statusTimer->stop();
 }
 
-void MW::wireActions()
+// Each view where the window's form leaves its place, made in the order a
+// person reads them, which is the order Tab goes through them.
+void MW::placeViews()
 {
+    profileEditor = new ProfileEditor(session, settingsModel, ui->ProfilesTab);
+    ui->profilesLayout->addWidget(profileEditor);
+    gameProfiles = new gameprofilesgroupbox(ui->ProfilesTab);
+    gameProfiles->setObjectName(QStringLiteral("gameprofilesgroupBox"));
+    ui->profilesLayout->addWidget(gameProfiles);
+    hardwarePanel = new HardwarePanel(data, settingsModel, ui->HardwareTab);
+    ui->hardwaretabLayout->insertWidget(0, hardwarePanel);
+    actionsColumn = new ActionsColumn(session, settingsModel, ui->centralwidget);
+    ui->middleLayout->addWidget(actionsColumn);
+}
+
+void MW::wireViews()
+{
+    connect(&session, &DeviceSession::wheelInput, this, &MW::wheelUIUpdate);
+    connect(hardwarePanel, &HardwarePanel::motorSetupAsked, this, &MW::openMotorSetup);
+
     connect(&settingsModel, &SettingsModel::safetyChecked, actionsColumn,
             &ActionsColumn::showApplySafety);
     // A save or reload from anywhere holds the status loop off while the
@@ -151,8 +156,8 @@ void MW::wireActions()
     connect(actionsColumn, &ActionsColumn::driveUsbConfigEntered, this,
             [this] { setMainAreasEnabled(false); });
     connect(actionsColumn, &ActionsColumn::driveUsbConfigLeft, this, [this] {
-        ui->hardwaresetupgroupBox->setEnabled(true);
-        setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
+        hardwarePanel->setEnabled(true);
+        hardwarePanel->setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
         ui->OverviewTab->setEnabled(true);
         ui->ProfilesTab->setEnabled(true);
     });
@@ -163,14 +168,7 @@ void MW::setMainAreasEnabled(bool enabled)
     actionsColumn->setActionsEnabled(enabled);
     quiet::setEnabled(ui->OverviewTab, enabled);
     quiet::setEnabled(ui->ProfilesTab, enabled);
-    quiet::setEnabled(ui->hardwaresetupgroupBox, enabled);
-}
-
-void MW::setBumpstopBoxesEnabled(bool enabled)
-{
-    quiet::setEnabled(ui->EndstopMaxforceSpinBox, enabled);
-    quiet::setEnabled(ui->EndstopFrictionSpinBox, enabled);
-    quiet::setEnabled(ui->EndstopRangeSpinBox_6, enabled);
+    quiet::setEnabled(hardwarePanel, enabled);
 }
 
 void MW::setWheelPositionEnabled(bool enabled)

@@ -6,13 +6,16 @@
 #include "actionscolumn.h"
 #include "appdiagnostics.h"
 #include "fwupdatewizard.h"
+#include "hardwarepanel.h"
 #include "mw.h"
+#include "profileeditor.h"
 #include "profilefields.h"
 #include "quietwidgets.h"
 #include "statustexts.h"
 #include "toolversion.h"
 #include "toonewfirmwareprompt.h"
 #include "ui_mw.h"
+#include "windowmodal.h"
 
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -117,7 +120,7 @@ void MW::showConnectedStatus()
         actionsColumn->setActionsEnabled(true);
     else
         setMainAreasEnabled(true);
-    setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
+    hardwarePanel->setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
     quiet::setText(ui->fwversionLabel,
                    firmwareVersionText(link.deviceStatus.fwMajor, link.deviceStatus.fwMinor,
                                        link.deviceStatus.fwBuild));
@@ -144,7 +147,7 @@ void MW::showButtonsAndEffects()
         quiet::setEnabled(ui->OverviewTab, false);
         quiet::setEnabled(ui->ProfilesTab, false);
         quiet::setEnabled(ui->resetWheelCenterpushButton, false);
-        quiet::setEnabled(ui->hardwaresetupgroupBox, false);
+        quiet::setEnabled(hardwarePanel, false);
         quiet::setText(ui->WheelDegreesLabel, QStringLiteral("???.?? °"));
         quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: orange; }"));
         setLabel(ui->estopLabel, {QStringLiteral("E-Stop status unknown."), LabelColour::Orange});
@@ -174,7 +177,7 @@ void MW::handleOperatingMode()
     case kOperationalMode:
         actionsColumn->setAnalogsEnabled(true);
         setMainAreasEnabled(true);
-        setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
+        hardwarePanel->setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
         if (!wheelTimer->isActive())
             wheelTimer->start(40);
         actionsColumn->showKelvaConfigMode(false);
@@ -182,8 +185,8 @@ void MW::handleOperatingMode()
     case kFindingIndexMode:
     case kNeedsMotorSetupMode:
     case kInitialisingParametersMode:
-        quiet::setEnabled(ui->hardwaresetupgroupBox, true);
-        setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
+        quiet::setEnabled(hardwarePanel, true);
+        hardwarePanel->setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
         break;
     default:
         break;
@@ -201,7 +204,7 @@ void MW::handleOperatingMode()
                          labelStyleSheet(ownColour ? modeText.line.colour : LabelColour::Green));
 
     if (mode == kDriveFirmwareUpdateMode) {
-        quiet::setEnabled(ui->hardwaresetupgroupBox, false);
+        quiet::setEnabled(hardwarePanel, false);
         quiet::setEnabled(ui->OverviewTab, false);
         quiet::setEnabled(ui->ProfilesTab, false);
         actionsColumn->setActionsEnabled(false);
@@ -224,7 +227,7 @@ void MW::handleOperatingMode()
     case DeviceSession::Reload::NotAsked:
         // A profile switched without the window (a game's profile, the
         // command-line tool) fills the controls anew.
-        updateAllConfigValues(link.deviceStatus.activeProfile != shownActiveProfile);
+        updateAllConfigValues(link.deviceStatus.activeProfile != profileEditor->shownProfile());
         break;
     }
 }

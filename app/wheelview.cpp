@@ -2,6 +2,7 @@
 
 #include "actionscolumn.h"
 #include "mw.h"
+#include "profileeditor.h"
 #include "profilefields.h"
 #include "quietwidgets.h"
 #include "ui_mw.h"
@@ -28,10 +29,7 @@ void MW::wheelUIUpdate()
     if (const ProfileRecord *active = data.activeProfileRecord(link.deviceStatus)) {
         const float angle = wheelAngleDegrees(active->steeringrange, link.wheelInput.wheelPosition);
         quiet::setText(ui->WheelDegreesLabel, wheelAngleText(angle));
-        if (steeringWarningDialog && angle > -10.0f && angle < 10.0f) {
-            steeringWarningDialog->close();
-            steeringWarningDialog.clear();
-        }
+        profileEditor->closeSteeringWarningNearCentre(angle);
         // The picture only changes with the angle; a wheel at rest costs nothing.
         if (!wheelPictureShown || angle != shownWheelAngle) {
             ui->wheelLabel->setPixmap(turnedWheel(wheelImage, angle));
