@@ -8,13 +8,14 @@
 #include "fwupdatewizard.h"
 #include "mw.h"
 #include "toolpaths.h"
+#include "windowmodal.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 
-void MW::on_fwupdatepushButton_clicked()
+void MW::runFirmwareUpdate()
 {
     if (firmwareImagePath.isEmpty() && !chooseFirmwareImage())
         return;

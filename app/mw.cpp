@@ -1,27 +1,23 @@
 #include "mw.h"
 
 #include "accesstexts.h"
+#include "actionscolumn.h"
 #include "appdiagnostics.h"
-#include "commands.h"
 #include "devicesession.h"
-#include "eventlog.h"
-#include "eventlogwindow.h"
 #include "firmwareimage.h"
+#include "gameprofilesgroupbox.h"
+#include "hardwarepanel.h"
+#include "profileeditor.h"
 #include "profilemanagement.h"
 #include "quietwidgets.h"
-#include "savereminder.h"
-#include "settingtexts.h"
 #include "statustexts.h"
-#include "strengthfigures.h"
 #include "textreserve.h"
 #include "toolpaths.h"
-#include "toolversion.h"
 #include "ui_mw.h"
 #include "wheeldisplay.h"
 #include "wrapheight.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTimer>
@@ -44,32 +40,22 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
       link(deviceSession.link), data(deviceSession.data), ui(new Ui::MW)
 {
     ui->setupUi(this);
+    placeViews();
 
     statusTimer = startedTimer(this, "statusTimer", 1000);
     connect(statusTimer, &QTimer::timeout, this, &MW::statusUpdate);
     wheelTimer = startedTimer(this, "wheelTimer", 40);
     connect(wheelTimer, &QTimer::timeout, this, &MW::wheelUpdate);
-    connect(&session, &DeviceSession::wheelInput, this, &MW::wheelUIUpdate);
     blinkTimer = startedTimer(this, "blinkTimer", 250);
     connect(blinkTimer, &QTimer::timeout, this, &MW::settingschangedblink);
     autoApplyTimer = startedTimer(this, "autoApplyTimer", 2000);
     connect(autoApplyTimer, &QTimer::timeout, this, &MW::autoApplySettings);
-    connect(&settingsModel, &SettingsModel::safetyChecked, this, &MW::showApplySafety);
 
     indicatorTimer = startedTimer(this, "indicatorTimer", 0);
     connect(indicatorTimer, &QTimer::timeout, this, &MW::loadSaveIndicatorTimeout);
-    flashDelayTimer = startedTimer(this, "flashDelayTimer", 0);
-    connect(flashDelayTimer, &QTimer::timeout, this, &MW::flash_delay_elapsed);
-    // A save or reload from anywhere holds the status loop off while the
-    // device is busy with its flash.
-    connect(&link, &DeviceLink::flashBusyChanged, this, [this](bool busy) {
-        if (busy)
-            flashDelayTimer->start(kFlashDelayMs);
-    });
+    wireViews();
 
     setMainAreasEnabled(false);
-    ui->advancedActionsGroupBox->setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));
-    ui->hardwaresetupgroupBox->setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));
 
     // Start-up opened the device already: say at once why it did not open.
     ui->operationalLabel->setText(disconnectedLine(link.lastOpenFailure()).text);
@@ -97,8 +83,6 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
            {ui->estopLabel, longestMotorFaultsLine()},
            {ui->ffbeffectslabel, everyEffect}},
           {}}});
-    // The reminder blinks; the buttons under it stay where they are.
-    new TextReserve(ui->savesettingslabel, {settingsSavedText(), settingsUnsavedText()});
     // The values beside the status texts keep their width, so a value that
     // arrives does not narrow the texts and make them need more lines.
     new TextReserve(ui->fwversionLabel, {firmwareVersionText(255, 255, 255)});
@@ -106,20 +90,6 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
                     {driveFirmwareText(-32768), driveFirmwareText(0), driveFirmwareText(32767)});
     new TextReserve(ui->qvhwversionlabel,
                     {hardwareRevisionText(0), hardwareRevisionText(1), hardwareRevisionText(2)});
-    // The estimate's place is as tall as the note that replaces it, wrapped
-    // in two lines at most: a tab's page at its lowest has no room for a line
-    // more, and one not shown yet has not been given its width.
-    ui->maximumTorqueLabel->setMinimumWidth(
-        widthForTwoLines(ui->maximumTorqueLabel, torqueConstantMissingText()));
-    new TextReserve(ui->maximumTorqueLabel, {torqueConstantMissingText()});
-
-    ui->wendelPushbutton->setText(QStringLiteral("Enable Kelva USB configuration"));
-    ui->fwupdatepushButton->setEnabled(true);
-
-    ui->conftoolversionLabel->setText(QStringLiteral("%1.%2.%3")
-                                          .arg(ToolVersion.major)
-                                          .arg(ToolVersion.minor)
-                                          .arg(ToolVersion.build));
 
     wheelImage = QPixmap(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"));
     // Upright until the device reports where the wheel is: a window that starts
@@ -130,11 +100,6 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     ui->profilenamelineEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QLatin1String(kProfileNamePattern)), ui->profilenamelineEdit));
 
-    // The choices have one source, shared with the command-line tool.
-    ui->torque_lpf_comboBox->addItems(torqueBandwidthItems());
-    ui->kelvaFilterComboBox->addItems(reconstructionFilterItems());
-    ui->selectverbositycomboBox->addItems(verbosityItems());
-
     includedFirmwarePath = findShippedFile(QStringLiteral("VERSION"));
     qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
     includedFirmware = readIncludedFirmwareVersion(includedFirmwarePath);
@@ -144,7 +109,7 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     // and not while the status loop is held (a dialog or a sequence has the
     // device), nor under any open dialog: one may be about to act on the
     // profile that is active now ("Confirm profile deletion").
-    ui->gameprofilesgroupBox->setSelectProfile(
+    gameProfiles->setSelectProfile(
         link, data, [this](int index) { on_selectprofilecomboBox_currentIndexChanged(index); },
         [this] {
             return !statusTimer->isActive() || QApplication::activeModalWidget() ||
@@ -158,19 +123,52 @@ MW::~MW()
     statusTimer->stop();
 }
 
-void MW::setMainAreasEnabled(bool enabled)
+// Each view where the window's form leaves its place, made in the order a
+// person reads them, which is the order Tab goes through them.
+void MW::placeViews()
 {
-    quiet::setEnabled(ui->advancedActionsGroupBox, enabled);
-    quiet::setEnabled(ui->OverviewTab, enabled);
-    quiet::setEnabled(ui->ProfilesTab, enabled);
-    quiet::setEnabled(ui->hardwaresetupgroupBox, enabled);
+    profileEditor = new ProfileEditor(session, settingsModel, ui->ProfilesTab);
+    ui->profilesLayout->addWidget(profileEditor);
+    gameProfiles = new gameprofilesgroupbox(ui->ProfilesTab);
+    gameProfiles->setObjectName(QStringLiteral("gameprofilesgroupBox"));
+    ui->profilesLayout->addWidget(gameProfiles);
+    hardwarePanel = new HardwarePanel(data, settingsModel, ui->HardwareTab);
+    ui->hardwaretabLayout->insertWidget(0, hardwarePanel);
+    actionsColumn = new ActionsColumn(session, settingsModel, ui->centralwidget);
+    ui->middleLayout->addWidget(actionsColumn);
 }
 
-void MW::setBumpstopBoxesEnabled(bool enabled)
+void MW::wireViews()
 {
-    quiet::setEnabled(ui->EndstopMaxforceSpinBox, enabled);
-    quiet::setEnabled(ui->EndstopFrictionSpinBox, enabled);
-    quiet::setEnabled(ui->EndstopRangeSpinBox_6, enabled);
+    connect(&session, &DeviceSession::wheelInput, this, &MW::wheelUIUpdate);
+    connect(hardwarePanel, &HardwarePanel::motorSetupAsked, this, &MW::openMotorSetup);
+
+    connect(&settingsModel, &SettingsModel::safetyChecked, actionsColumn,
+            &ActionsColumn::showApplySafety);
+    // A save or reload from anywhere holds the status loop off while the
+    // device is busy with its flash.
+    connect(&link, &DeviceLink::flashBusyChanged, actionsColumn, &ActionsColumn::holdForFlash);
+    connect(actionsColumn, &ActionsColumn::statusMessage, statusBar(), &QStatusBar::showMessage);
+    connect(actionsColumn, &ActionsColumn::statusPassAsked, this, &MW::statusUpdate);
+    connect(actionsColumn, &ActionsColumn::analogDialogAsked, this, &MW::openAnalogDialog);
+    connect(actionsColumn, &ActionsColumn::diagnosisAsked, this, &MW::openDiagnosis);
+    connect(actionsColumn, &ActionsColumn::firmwareUpdateAsked, this, &MW::runFirmwareUpdate);
+    connect(actionsColumn, &ActionsColumn::driveUsbConfigEntered, this,
+            [this] { setMainAreasEnabled(false); });
+    connect(actionsColumn, &ActionsColumn::driveUsbConfigLeft, this, [this] {
+        hardwarePanel->setEnabled(true);
+        hardwarePanel->setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
+        ui->OverviewTab->setEnabled(true);
+        ui->ProfilesTab->setEnabled(true);
+    });
+}
+
+void MW::setMainAreasEnabled(bool enabled)
+{
+    actionsColumn->setActionsEnabled(enabled);
+    quiet::setEnabled(ui->OverviewTab, enabled);
+    quiet::setEnabled(ui->ProfilesTab, enabled);
+    quiet::setEnabled(hardwarePanel, enabled);
 }
 
 void MW::setWheelPositionEnabled(bool enabled)
@@ -179,50 +177,30 @@ void MW::setWheelPositionEnabled(bool enabled)
     quiet::setEnabled(ui->WheelDegreesLabel, enabled);
 }
 
-void MW::flash_delay_elapsed()
+void MW::autoApplySettings()
 {
-    flashDelayTimer->stop();
-    ui->SaveToFlashButton->setEnabled(true);
-    ui->ReloadFlashButton->setEnabled(true);
-    link.setFlashBusy(false);
-}
-
-void MW::on_downloadeventlogpushButton_clicked()
-{
-    EventRing ring;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool downloaded = downloadEventLog(link, ring);
-    QApplication::restoreOverrideCursor();
-    if (!downloaded) {
-        QMessageBox::warning(
-            this, QStringLiteral("Event Log"),
-            QStringLiteral("The event log could not be downloaded: the Quorvane "
-                           "stopped answering or sent a page that makes no sense."));
+    if (!settingsModel.settingsChanged) {
+        actionsColumn->showApplySafety(false);
+        qCDebug(lcApp) << "autoupdate not required";
         return;
     }
-    EventLogWindow window(decodeEventLog(ring), this);
-    window.exec();
-    sendCommand(link, Command::ResumeEventLogging);
+    qCDebug(lcApp) << "autoupdate required";
+    settingsModel.sendPendingEdits();
 }
 
-void MW::on_setverbositypushButton_clicked()
+void MW::settingschangedblink()
 {
-    setEventLogVerbosity(link, uint16_t(ui->selectverbositycomboBox->currentIndex()));
+    actionsColumn->showSaveReminder(link.connected, link.deviceStatus.settingsUnsaved == 1);
 }
 
-void MW::on_RestartEverythingFromScratchButton_clicked()
+void MW::flash_delay_elapsed()
 {
-    // Start over as after a replug: drop the link, read everything again.
-    statusBar()->showMessage(
-        QStringLiteral("Restarting: reconnecting to the Quorvane and reading every profile and "
-                       "setting again..."));
-    link.dropConnection();
-    link.reloadAllRequested = true;
-    statusUpdate();
-    statusBar()->showMessage(
-        link.connected ? QStringLiteral("Restarted: reconnected to the Quorvane; its profiles and "
-                                        "settings are read afresh.")
-                       : QStringLiteral("Restart: the Quorvane did not come back; the tool keeps "
-                                        "trying every second."),
-        5000);
+    actionsColumn->flashDelayElapsed();
+}
+
+void MW::loadSaveIndicatorTimeout()
+{
+    indicatorTimer->stop();
+    ui->importexportstatuslabel->clear();
+    ui->importexportstatuslabel->setStyleSheet(QStringLiteral("QLabel { color: green;}"));
 }

@@ -10,9 +10,12 @@
 #include <QPixmap>
 #include <QPointer>
 
+class ActionsColumn;
+class HardwarePanel;
+class ProfileEditor;
 class QDialog;
-class QLabel;
 class QTimer;
+class gameprofilesgroupbox;
 
 namespace Ui {
 class MW;
@@ -20,8 +23,9 @@ class MW;
 
 // The main window. Its work is split by concern over several files: the
 // status loop (statusloop.cpp), the wheel display (wheelview.cpp), the
-// settings view (settingsview.cpp), auto-apply and flash (autoapply.cpp) and
-// the setting controls (profiles/settingcontrols.cpp).
+// settings view (settingsview.cpp) and the dialogs it opens
+// (opendialogs.cpp); the profile's settings, the hardware setup and the
+// column beside the tabs are views of their own (views/).
 class MW : public QMainWindow
 {
     Q_OBJECT
@@ -34,22 +38,16 @@ public:
     SettingsModel settingsModel;
 
     // Window state the slots share.
-    bool kelvaConfigMode = false; // the drive's USB link is handed to the PC tool
-    bool blinkPhase = false;
-    bool firstStatusSeen = false;         // the one-time checks have run
-    int peakingNotchCache[3] = {0, 0, 0}; // attenuation, Q and centre-frequency codes
+    bool firstStatusSeen = false; // the one-time checks have run
     int lastSelectedIndex = -1;
-    int shownActiveProfile = -1;  // the profile the controls were last filled from
-    QString lastProfileFilePath;  // where the profile file dialogs open next
+    QString lastProfileFilePath;      // where the profile file dialogs open next
     FirmwareVersion includedFirmware; // the image shipped beside the tool
     QString includedFirmwarePath;
     QString firmwareImagePath; // what an update flashes; empty while none is known
 
-    QPointer<QDialog> steeringWarningDialog;
     QPointer<QDialog> analogDialog;
     QPointer<QDialog> resetCenterDialog;
     QPointer<QDialog> reorderDialog;
-    QPointer<QDialog> kelvaConfigDialog;
     QPointer<QDialog> diagnosisDialog;
 
 public slots:
@@ -68,56 +66,10 @@ public slots:
     void importProfilesFrom(const QString &path);
 
 private slots:
-    void on_SaveToFlashButton_clicked();
-    void on_ReloadFlashButton_clicked();
-    void on_resetFFBpushbutton_clicked();
-    void on_downloadeventlogpushButton_clicked();
-    void on_setverbositypushButton_clicked();
-    void on_RestartEverythingFromScratchButton_clicked();
-    void on_motorconfigpushbutton_clicked();
-    void on_configureanalogspushbutton_clicked(); // analog/openanalogdialog.cpp
-    void on_diagnosepushButton_clicked(); // diagnosis/diagnosisdialog.cpp
-    void on_fwupdatepushButton_clicked(); // firmwareupdate.cpp
     void on_allowaccesspushButton_clicked(); // accessfix.cpp
 
-    // Setting controls (settingcontrols.cpp)
-    void on_SteeringAngleSpinBox_editingFinished();
-    void on_endstopanglespinBox_valueChanged(int value);
-    void on_OverallGainSlider_sliderMoved(int value);
-    void on_OverallGainSlider_valueChanged(int value);
-    void on_torque_lpf_comboBox_currentIndexChanged(int index);
-    void on_kelvaFilterComboBox_activated(int index);
-    void on_centerfreqDoubleSpinBox_valueChanged(double hertz);
-    void on_qFactorDoubleSpinBox_valueChanged(double q);
-    void on_attenuationDoubleSpinBox_valueChanged(double decibels);
-    void on_DampingSpinBox_valueChanged(double percent);
-    void on_FrictionSpinBox_valueChanged(double percent);
-    void on_InertiaSpinBox_valueChanged(double percent);
-    void on_sinehorizontalSlider_valueChanged(int value);
-    void on_sinehorizontalSlider_sliderMoved(int value);
-    void on_squarehorizontalSlider_valueChanged(int value);
-    void on_squarehorizontalSlider_sliderMoved(int value);
-    void on_sawtoothhorizontalSlider_valueChanged(int value);
-    void on_sawtoothhorizontalSlider_sliderMoved(int value);
-    void on_trianglehorizontalSlider_valueChanged(int value);
-    void on_trianglehorizontalSlider_sliderMoved(int value);
-    void on_springhorizontalSlider_valueChanged(int value);
-    void on_springhorizontalSlider_sliderMoved(int value);
-    void on_dampingslider_valueChanged(int value);
-    void on_dampingslider_sliderMoved(int value);
-    void on_frictionSlider_valueChanged(int value);
-    void on_frictionSlider_sliderMoved(int value);
-    void on_audibleBeebsCheckBox_clicked(bool checked);
-    void on_EndstopEnabledcheckbox_clicked(bool checked);
-    void on_centeringspringcheckBox_clicked(bool checked);
-    void on_EndstopRangeSpinBox_6_valueChanged(int value);
-    void on_EndstopFrictionSpinBox_valueChanged(int value);
-    void on_EndstopMaxforceSpinBox_valueChanged(int value);
-    void on_desktopcenteringspringstrengthspinBox_valueChanged(int value);
-
     // Profile management (profilemanagementslots.cpp), the profile file
-    // (profilefileslots.cpp), drive configuration mode and centre reset
-    // (drivemodeslots.cpp)
+    // (profilefileslots.cpp) and centre reset (drivemodeslots.cpp)
     void on_addprofilepushbutton_clicked();
     void on_copyprofilepushButton_clicked();
     void on_deleteprofilepushbutton_clicked();
@@ -127,12 +79,11 @@ private slots:
     void on_profilenamelineEdit_editingFinished();
     void on_exportprofilespushButton_clicked();
     void on_importprofilespushButton_clicked();
-    void on_wendelPushbutton_clicked();
     void on_resetWheelCenterpushButton_clicked();
 
 private:
-    // The edits checked against where the wheel stands: the note and the Save button.
-    void showApplySafety(bool unsafe);
+    void placeViews();
+    void wireViews();
 
     // The status loop's pieces, in the order a pass runs them.
     void runOneTimeChecks();
@@ -146,18 +97,13 @@ private:
     void showDisconnected();
     void setDeviceFactsKnown(bool known);
     void closeDeviceDialogs();
-    void setBumpstopBoxesEnabled(bool enabled);
     void setMainAreasEnabled(bool enabled);
     void setWheelPositionEnabled(bool enabled);
     void refillProfileChoice();
     void showSafeProfileLock(bool safeProfile);
-    void showStrengthFigures();
-    void storePeakingNotch();
-    template <typename Gain>
-    void storeEffectGain(Gain ProfileRecord::*gain, QLabel *valueLabel, int value);
     void showStopPrompt(QDialog *prompt);
     void runMotorWizard();
-    int runModalToWindow(QDialog *dialog);
+    void openMotorSetup();
     // What the operating-mode line says while a wizard has the device.
     void showWizardAtWork(const QString &text);
     void refreshAfterProfileChange();
@@ -165,20 +111,26 @@ private:
     void showProfileFileOutcome(const QString &text, const QString &styleSheet,
                                 const QString &details = QString());
     // The firmware update (firmwareupdate.cpp).
+    void runFirmwareUpdate();
     bool chooseFirmwareImage();
     bool tooOldUpdatePossible();
     void offerRestoreAfterUpdate();
+    void openAnalogDialog();
+    void openDiagnosis();
 
     DeviceSession &session;
     DeviceLink &link;
     DeviceData &data;
     Ui::MW *ui;
+    ProfileEditor *profileEditor;
+    gameprofilesgroupbox *gameProfiles;
+    HardwarePanel *hardwarePanel;
+    ActionsColumn *actionsColumn;
     QTimer *statusTimer;
     QTimer *wheelTimer;
     QTimer *blinkTimer;
     QTimer *autoApplyTimer;
     QTimer *indicatorTimer;
-    QTimer *flashDelayTimer;
     QPixmap wheelImage;
     float shownWheelAngle = 0.0f; // the angle the wheel picture was last turned to
     bool wheelPictureShown = false;

@@ -6,6 +6,7 @@
 #include "quietwidgets.h"
 #include "statustexts.h"
 #include "ui_mw.h"
+#include "windowmodal.h"
 
 void MW::runMotorWizard()
 {
@@ -22,19 +23,11 @@ void MW::runMotorWizard()
     runModalToWindow(wizard);
 }
 
-void MW::on_motorconfigpushbutton_clicked()
+void MW::openMotorSetup()
 {
     runMotorWizard();
     statusUpdate();
     updateAllConfigValues(true);
-}
-
-int MW::runModalToWindow(QDialog *dialog)
-{
-    // Modal for this window only: the demo's control window plays the
-    // hardware, and a wizard waits for a person to turn its wheel.
-    dialog->setWindowModality(Qt::WindowModal);
-    return dialog->exec();
 }
 
 void MW::showWizardAtWork(const QString &text)

@@ -3,15 +3,19 @@
 // the status.
 
 #include "accesstexts.h"
+#include "actionscolumn.h"
 #include "appdiagnostics.h"
 #include "fwupdatewizard.h"
+#include "hardwarepanel.h"
 #include "mw.h"
+#include "profileeditor.h"
 #include "profilefields.h"
 #include "quietwidgets.h"
 #include "statustexts.h"
 #include "toolversion.h"
 #include "toonewfirmwareprompt.h"
 #include "ui_mw.h"
+#include "windowmodal.h"
 
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -113,10 +117,10 @@ void MW::showConnectedStatus()
     setDeviceFactsKnown(true);
     ui->allowaccesspushButton->hide();
     if (driveUsbConfigShown())
-        quiet::setEnabled(ui->advancedActionsGroupBox, true);
+        actionsColumn->setActionsEnabled(true);
     else
         setMainAreasEnabled(true);
-    setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
+    hardwarePanel->setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
     quiet::setText(ui->fwversionLabel,
                    firmwareVersionText(link.deviceStatus.fwMajor, link.deviceStatus.fwMinor,
                                        link.deviceStatus.fwBuild));
@@ -132,33 +136,24 @@ void MW::showEstopAndFaults()
 
 bool MW::driveUsbConfigShown() const
 {
-    return kelvaConfigMode && link.deviceStatus.operatingMode == kDriveUsbConfigMode;
+    return actionsColumn->kelvaConfigMode() &&
+           link.deviceStatus.operatingMode == kDriveUsbConfigMode;
 }
 
 void MW::showButtonsAndEffects()
 {
     if (driveUsbConfigShown()) {
-        quiet::setEnabled(ui->advancedActionsGroupBox, true);
-        quiet::setEnabled(ui->wendelPushbutton, true);
+        actionsColumn->showForDriveUsbConfig();
         quiet::setEnabled(ui->OverviewTab, false);
         quiet::setEnabled(ui->ProfilesTab, false);
-        quiet::setEnabled(ui->SaveToFlashButton, false);
-        quiet::setEnabled(ui->ReloadFlashButton, false);
         quiet::setEnabled(ui->resetWheelCenterpushButton, false);
-        quiet::setEnabled(ui->RestartEverythingFromScratchButton, false);
-        quiet::setEnabled(ui->hardwaresetupgroupBox, false);
+        quiet::setEnabled(hardwarePanel, false);
         quiet::setText(ui->WheelDegreesLabel, QStringLiteral("???.?? °"));
         quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: orange; }"));
         setLabel(ui->estopLabel, {QStringLiteral("E-Stop status unknown."), LabelColour::Orange});
     } else {
-        quiet::setEnabled(ui->advancedActionsGroupBox, true);
-        if (settingsModel.unsafeToApply)
-            quiet::setEnabled(ui->SaveToFlashButton, false);
-        else if (!flashDelayTimer->isActive())
-            quiet::setEnabled(ui->SaveToFlashButton, true);
-        quiet::setEnabled(ui->ReloadFlashButton, true);
+        actionsColumn->showForDevice(settingsModel.unsafeToApply);
         quiet::setEnabled(ui->resetWheelCenterpushButton, true);
-        quiet::setEnabled(ui->RestartEverythingFromScratchButton, true);
         // A disconnection greyed the angle out; it is live again.
         setWheelPositionEnabled(true);
         quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: black;}"));
@@ -174,25 +169,24 @@ void MW::handleOperatingMode()
     if (mode != kOperationalMode) {
         if (analogDialog)
             analogDialog->close();
-        quiet::setEnabled(ui->configureanalogspushbutton, false);
+        actionsColumn->setAnalogsEnabled(false);
     }
     showActiveProfileName();
 
     switch (mode) {
     case kOperationalMode:
-        quiet::setEnabled(ui->configureanalogspushbutton, true);
+        actionsColumn->setAnalogsEnabled(true);
         setMainAreasEnabled(true);
-        setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
+        hardwarePanel->setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
         if (!wheelTimer->isActive())
             wheelTimer->start(40);
-        quiet::setText(ui->wendelPushbutton, QStringLiteral("Enable Kelva USB configuration"));
-        kelvaConfigMode = false;
+        actionsColumn->showKelvaConfigMode(false);
         break;
     case kFindingIndexMode:
     case kNeedsMotorSetupMode:
     case kInitialisingParametersMode:
-        quiet::setEnabled(ui->hardwaresetupgroupBox, true);
-        setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
+        quiet::setEnabled(hardwarePanel, true);
+        hardwarePanel->setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
         break;
     default:
         break;
@@ -210,13 +204,12 @@ void MW::handleOperatingMode()
                          labelStyleSheet(ownColour ? modeText.line.colour : LabelColour::Green));
 
     if (mode == kDriveFirmwareUpdateMode) {
-        quiet::setEnabled(ui->hardwaresetupgroupBox, false);
+        quiet::setEnabled(hardwarePanel, false);
         quiet::setEnabled(ui->OverviewTab, false);
         quiet::setEnabled(ui->ProfilesTab, false);
-        quiet::setEnabled(ui->advancedActionsGroupBox, false);
+        actionsColumn->setActionsEnabled(false);
     } else if (mode == kDriveUsbConfigMode) {
-        quiet::setText(ui->wendelPushbutton, QStringLiteral("Disable Kelva USB configuration"));
-        kelvaConfigMode = true;
+        actionsColumn->showKelvaConfigMode(true);
     }
 
     quiet::setText(ui->wlbusfaultslabel,
@@ -234,7 +227,7 @@ void MW::handleOperatingMode()
     case DeviceSession::Reload::NotAsked:
         // A profile switched without the window (a game's profile, the
         // command-line tool) fills the controls anew.
-        updateAllConfigValues(link.deviceStatus.activeProfile != shownActiveProfile);
+        updateAllConfigValues(link.deviceStatus.activeProfile != profileEditor->shownProfile());
         break;
     }
 }
@@ -256,7 +249,7 @@ void MW::setDeviceFactsKnown(bool known)
                          ui->ffbeffectslabel, ui->wlbusfaultslabel})
         quiet::setEnabled(fact, known);
     if (!known) {
-        quiet::setText(ui->savesettingslabel, QString());
+        actionsColumn->clearSaveReminder();
         quiet::setText(ui->defaultProfileLabel, QString());
     }
 }
@@ -275,7 +268,7 @@ void MW::disconnectedPass()
 {
     wheelTimer->stop();
     qCDebug(lcApp) << "Disconnection!";
-    quiet::setEnabled(ui->fwupdatepushButton, true);
+    actionsColumn->enableFirmwareUpdate();
     // Keep painting while the device settles, without taking clicks.
     link.clock().sleepProcessingEvents(kReconnectPauseMs, Clock::WithoutUserInput);
     closeDeviceDialogs();
@@ -299,6 +292,6 @@ void MW::showDisconnected()
     setLabel(ui->WheelDegreesLabel, {QStringLiteral("???.?? °"), LabelColour::Red});
     setWheelPositionEnabled(false);
     quiet::setEnabled(ui->resetWheelCenterpushButton, false);
-    quiet::setEnabled(ui->fwupdatepushButton, true);
+    actionsColumn->enableFirmwareUpdate();
     quiet::setText(ui->activeprofilestatusfieldlabel, QStringLiteral("Unknown"));
 }

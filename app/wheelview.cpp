@@ -1,6 +1,8 @@
 // The live wheel, analog inputs and buttons on the overview.
 
+#include "actionscolumn.h"
 #include "mw.h"
+#include "profileeditor.h"
 #include "profilefields.h"
 #include "quietwidgets.h"
 #include "ui_mw.h"
@@ -11,7 +13,7 @@
 // A report that came is painted through the session's wheelInput.
 void MW::wheelUpdate()
 {
-    if (!kelvaConfigMode)
+    if (!actionsColumn->kelvaConfigMode())
         session.readWheelInput();
 }
 
@@ -27,10 +29,7 @@ void MW::wheelUIUpdate()
     if (const ProfileRecord *active = data.activeProfileRecord(link.deviceStatus)) {
         const float angle = wheelAngleDegrees(active->steeringrange, link.wheelInput.wheelPosition);
         quiet::setText(ui->WheelDegreesLabel, wheelAngleText(angle));
-        if (steeringWarningDialog && angle > -10.0f && angle < 10.0f) {
-            steeringWarningDialog->close();
-            steeringWarningDialog.clear();
-        }
+        profileEditor->closeSteeringWarningNearCentre(angle);
         // The picture only changes with the angle; a wheel at rest costs nothing.
         if (!wheelPictureShown || angle != shownWheelAngle) {
             ui->wheelLabel->setPixmap(turnedWheel(wheelImage, angle));

@@ -2,7 +2,6 @@
 
 #include "devicelink.h"
 #include "devicesnapshot.h"
-#include "mw.h"
 #include "statustexts.h"
 #include "supportreport.h"
 #include "toolpaths.h"
@@ -235,26 +234,4 @@ bool DiagnosisDialog::saveReportTo(const QString &path)
                       .arg(path, withoutLog),
                   LabelColour::Orange);
     return true;
-}
-
-// The main window's way in: "Diagnose" in its advanced actions.
-void MW::on_diagnosepushButton_clicked()
-{
-    if (diagnosisDialog) {
-        diagnosisDialog->raise();
-        diagnosisDialog->activateWindow();
-        return;
-    }
-    auto *dialog = new DiagnosisDialog(
-        link,
-        [this] {
-            // A look of its own rather than the last pass's, up to a second old.
-            if (link.connected && !link.flashBusy())
-                statusUpdate();
-            return snapshotFromDeviceLink(link, data, includedFirmware);
-        },
-        this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    diagnosisDialog = dialog;
-    dialog->show();
 }

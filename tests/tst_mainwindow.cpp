@@ -1,4 +1,5 @@
 #include "accessfix.h"
+#include "actionscolumn.h"
 #include "commands.h"
 #include "eventlogwindow.h"
 #include "toolpaths.h"
@@ -493,11 +494,11 @@ void MainWindowTest::noWheelRequestOutsideOperation()
     // ...nor in drive USB configuration mode.
     f.sim.wheelBase.firmware.operatingMode = kOperationalMode;
     f.passes(1);
-    f.window->kelvaConfigMode = true;
+    f.view<ActionsColumn>()->showKelvaConfigMode(true);
     f.wheelFrame();
     QCOMPARE(uint16_t(f.link.wheelInput.wheelPosition), uint16_t(0));
 
-    f.window->kelvaConfigMode = false;
+    f.view<ActionsColumn>()->showKelvaConfigMode(false);
     f.wheelFrame();
     QCOMPARE(f.labelText("WheelDegreesLabel"), QString("450.00 °"));
 }

@@ -1,3 +1,4 @@
+#include "actionscolumn.h"
 #include "commands.h"
 #include "devicelink.h"
 #include "kelvaconfigconfirmationdialog.h"
@@ -593,7 +594,7 @@ void ProfileManagementTest::driveConfigurationMode()
     toggle->click();
     QCOMPARE(codesSent(f), QStringList());
     QCOMPARE(toggle->text(), QString("Enable Kelva USB configuration"));
-    QVERIFY(!f.window->kelvaConfigMode);
+    QVERIFY(!f.view<ActionsColumn>()->kelvaConfigMode());
 
     answer<kelvaconfigconfirmationdialog>(QDialogButtonBox::Ok);
     toggle->click();
@@ -602,7 +603,7 @@ void ProfileManagementTest::driveConfigurationMode()
     QVERIFY(!f.find<QWidget>("ProfilesTab")->isEnabled());
     QVERIFY(!f.find<QWidget>("hardwaresetupgroupBox")->isEnabled());
     f.passes(1); // the device is in mode 16 now
-    QVERIFY(f.window->kelvaConfigMode);
+    QVERIFY(f.view<ActionsColumn>()->kelvaConfigMode());
     QVERIFY(f.find<QWidget>("advancedActionsGroupBox")->isEnabled());
     QVERIFY(toggle->isEnabled());
     QVERIFY(!f.find<QWidget>("OverviewTab")->isEnabled());
@@ -619,7 +620,7 @@ void ProfileManagementTest::driveConfigurationMode()
          {"EndstopMaxforceSpinBox", "EndstopFrictionSpinBox", "EndstopRangeSpinBox_6"})
         QVERIFY2(!f.find<QWidget>(box)->isEnabled(), box);
     QVERIFY(f.find<QWidget>("ProfilesTab")->isEnabled());
-    QVERIFY(!f.window->kelvaConfigMode);
+    QVERIFY(!f.view<ActionsColumn>()->kelvaConfigMode());
 
     // The next pass reads everything the other tool may have changed.
     f.sim.wheelBase.clearReceivedReports();
@@ -650,11 +651,11 @@ void ProfileManagementTest::configurationModeFollowsTheDevice()
     f.sim.wheelBase.setOperatingMode(from);
     f.startUp();
     auto *toggle = f.find<QPushButton>("wendelPushbutton");
-    QCOMPARE(f.window->kelvaConfigMode, from == 16);
+    QCOMPARE(f.view<ActionsColumn>()->kelvaConfigMode(), from == 16);
 
     f.sim.wheelBase.setOperatingMode(to);
     f.passes(1);
-    QCOMPARE(f.window->kelvaConfigMode, configMode);
+    QCOMPARE(f.view<ActionsColumn>()->kelvaConfigMode(), configMode);
     QCOMPARE(toggle->text(), configMode ? QString("Disable Kelva USB configuration")
                                         : QString("Enable Kelva USB configuration"));
 }

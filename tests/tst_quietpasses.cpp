@@ -1,3 +1,4 @@
+#include "actionscolumn.h"
 #include "profilefields.h"
 #include "quietwidgets.h"
 #include "windowfixture.h"
@@ -75,7 +76,7 @@ void QuietPassesTest::unchangedPassPaintsNothing()
         f.sim.wheelBase.pressEstop(true);
         f.sim.wheelBase.firmware.driveFaults = 0x02 | 0x400;
     }
-    f.window->kelvaConfigMode = driveUsbConfig;
+    f.view<ActionsColumn>()->showKelvaConfigMode(driveUsbConfig);
     f.startUp();
     f.passes(1);
     settle();

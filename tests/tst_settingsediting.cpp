@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "profileeditor.h"
 #include "profilefields.h"
 #include "steeringangle_changewarning_dialog.h"
 #include "windowfixture.h"
@@ -216,7 +217,7 @@ void SettingsEditingTest::steeringGuardWhileTheWheelIsTurned()
 
     QCOMPARE(dialogs, 1);
     QVERIFY(!closedAtTen);
-    QVERIFY(!f.window->steeringWarningDialog);
+    QVERIFY(!f.view<ProfileEditor>()->steeringWarningDialog);
     QCOMPARE(int(f.data.profileList[1]->steeringrange), 1020);
     QVERIFY(!f.window->settingsModel.settingsChanged);
 

@@ -1,3 +1,4 @@
+#include "actionscolumn.h"
 #include "windowfixture.h"
 #include "wrapheight.h"
 
@@ -67,6 +68,7 @@ private slots:
     void roomForLongTextsStaysOnTheScreen();
     void profileNameFieldShowsAWholeName();
     void blinkingReminderMovesNothing();
+    void tabFollowsTheReadingOrder();
 };
 
 void WindowLayoutTest::nothingClippedAtTheDefaultSize_data()
@@ -90,7 +92,7 @@ void WindowLayoutTest::nothingClippedAtTheDefaultSize()
     f.sim.wheelBase.firmware.operatingMode = mode;
     f.sim.wheelBase.firmware.driveFaults = 0xFFFE; // the longest fault line
     f.sim.wheelBase.setEffects(0x1FFF, 0x1FFF);    // every effect, all bold
-    f.window->kelvaConfigMode = driveUsbConfig;
+    f.view<ActionsColumn>()->showKelvaConfigMode(driveUsbConfig);
     f.startUp();
     f.passes(1);
 
@@ -284,6 +286,30 @@ void WindowLayoutTest::blinkingReminderMovesNothing()
     }
     QVERIFY(f.labelText("savesettingslabel").contains("save to make permanent"));
     QCOMPARE(placesPerPhase[0], placesPerPhase[1]);
+}
+
+// Tab goes through the window as a person reads it: the status, the tabs,
+// each tab's parts from the top, then the column beside them. The window is
+// put together from parts, and a part made out of turn would be reached out
+// of turn.
+void WindowLayoutTest::tabFollowsTheReadingOrder()
+{
+    WindowFixture f;
+    const QStringList readingOrder = {"allowaccesspushButton",      "tabWidget",
+                                      "resetWheelCenterpushButton", "selectprofilecomboBox",
+                                      "exportprofilespushButton",   "SteeringAngleSpinBox",
+                                      "kelvaFilterComboBox",        "gamerulestableWidget",
+                                      "audibleBeebsCheckBox",       "motorconfigpushbutton",
+                                      "SaveToFlashButton",          "setverbositypushButton",
+                                      "diagnosepushButton",         "fwupdatepushButton"};
+    QStringList tabOrder;
+    QWidget *widget = f.window.get();
+    do {
+        widget = widget->nextInFocusChain();
+        if (readingOrder.contains(widget->objectName()))
+            tabOrder << widget->objectName();
+    } while (widget != f.window.get());
+    QCOMPARE(tabOrder, readingOrder);
 }
 
 QTEST_MAIN(WindowLayoutTest)

@@ -48,6 +48,8 @@ struct WindowFixture
         return window->findChild<Widget *>(QLatin1String(name));
     }
     QTimer *timer(const char *name) const { return find<QTimer>(name); }
+    // One of the window's views (app/views/), the only one of its class.
+    template <typename View> View *view() const { return window->findChild<View *>(); }
     QString labelText(const char *name) const { return find<QLabel>(name)->text(); }
 
     void passes(int count)
