@@ -7,6 +7,7 @@
 #include "firmwareimage.h"
 #include "gameprofilesgroupbox.h"
 #include "hardwarepanel.h"
+#include "liveview.h"
 #include "profileeditor.h"
 #include "profilemanagement.h"
 #include "quietwidgets.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcApp, "quorvane.app")
 
@@ -136,6 +138,31 @@ void MW::placeViews()
     ui->hardwaretabLayout->insertWidget(0, hardwarePanel);
     actionsColumn = new ActionsColumn(session, settingsModel, ui->centralwidget);
     ui->middleLayout->addWidget(actionsColumn);
+
+    // The Live view is built the first time its tab is opened: most starts
+    // never show it, and the device link's ring keeps the last minute of
+    // reports for it meanwhile.
+    liveTab = new QWidget;
+    liveTab->setObjectName(QStringLiteral("LiveTab"));
+    auto *liveLayout = new QVBoxLayout(liveTab);
+    liveLayout->setContentsMargins(0, 0, 0, 0);
+    ui->tabWidget->addTab(liveTab, tr("Live"));
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this] {
+        if (ui->tabWidget->currentWidget() == liveTab)
+            showLiveView();
+    });
+}
+
+LiveView *MW::showLiveView()
+{
+    if (!liveView) {
+        liveView = new LiveView(session, liveTab);
+        liveView->setObjectName(QStringLiteral("liveView"));
+        liveTab->layout()->addWidget(liveView);
+        liveView->show(); // the layout would only show it on the next turn of the event loop
+    }
+    ui->tabWidget->setCurrentWidget(liveTab);
+    return liveView;
 }
 
 void MW::wireViews()

@@ -12,6 +12,7 @@
 
 class ActionsColumn;
 class HardwarePanel;
+class LiveView;
 class ProfileEditor;
 class QDialog;
 class QTimer;
@@ -64,6 +65,9 @@ public slots:
     // The profile file buttons without their file dialogs (profilefileslots.cpp).
     void exportProfilesTo(const QString &path);
     void importProfilesFrom(const QString &path);
+
+    // Opens the Live tab, building its view the first time.
+    LiveView *showLiveView();
 
 private slots:
     void on_allowaccesspushButton_clicked(); // accessfix.cpp
@@ -126,6 +130,8 @@ private:
     gameprofilesgroupbox *gameProfiles;
     HardwarePanel *hardwarePanel;
     ActionsColumn *actionsColumn;
+    QWidget *liveTab;
+    LiveView *liveView = nullptr;
     QTimer *statusTimer;
     QTimer *wheelTimer;
     QTimer *blinkTimer;

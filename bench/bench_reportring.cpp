@@ -1,8 +1,9 @@
 // Whether every joystick report reaches the ring while the window runs its
 // normal passes: the main window on the virtual wheel base at 1 kHz, on the
 // wall clock, with its status pass every second and its wheel frame every
-// 40 ms, the device's input queue of 64, and the Live view showing. Prints
-// the reports the device sent and those the ring received.
+// 40 ms, the device's input queue of 64, SECONDS with the Overview tab
+// showing and then SECONDS with the Live tab. Prints the reports the device
+// sent and those the ring received, and the process's CPU share on each tab.
 //
 //   bench_reportring [SECONDS]   (default 60)
 
@@ -36,38 +37,66 @@ int main(int argc, char **argv)
     DeviceSession session(port, clock);
     session.link.connected = session.link.openDevice();
     MW window(session);
+    window.resize(1200, 800);
     window.show();
-    LiveView view(session);
-    view.resize(1000, 700);
-    view.show();
 
-    // From the first frame on, once the window has read everything.
+    // From the first frame on, once the window has read everything: first
+    // with the Overview tab showing, then with the Live tab.
+    struct Phase
+    {
+        const char *what;
+        double cpuSeconds = 0, wallSeconds = 0;
+    } phases[] = {{"the Overview tab"}, {"the Live tab"}};
     quint64 sentBefore = 0, ringBefore = 0;
     QElapsedTimer wall;
-    timespec cpuStart{};
+    const auto cpuNow = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return now.tv_sec + now.tv_nsec / 1e9;
+    };
+    double phaseCpu = 0;
+    QElapsedTimer phaseWall;
+    const auto startPhase = [&] {
+        phaseCpu = cpuNow();
+        phaseWall.start();
+    };
+    const auto endPhase = [&](Phase &phase) {
+        phase.cpuSeconds = cpuNow() - phaseCpu;
+        phase.wallSeconds = phaseWall.elapsed() / 1000.0;
+    };
     QTimer::singleShot(3000, [&] {
         sentBefore = wheelBase.joystickReportsSent();
         ringBefore = session.link.inputReports.end();
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
         wall.start();
-        QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+        startPhase();
+        QTimer::singleShot(seconds * 1000, [&] {
+            endPhase(phases[0]);
+            window.showLiveView()->setSpanSeconds(10);
+            // The first paint of the new tab is not what it costs to keep showing.
+            QTimer::singleShot(1000, [&] {
+                startPhase();
+                QTimer::singleShot(seconds * 1000, [&] {
+                    endPhase(phases[1]);
+                    QApplication::quit();
+                });
+            });
+        });
     });
     app.exec();
-    timespec cpuEnd{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
     // What the device sent up to the last read is in the queue or the ring.
     const quint64 sent = wheelBase.joystickReportsSent() - sentBefore;
     const quint64 queued = wheelBase.queuedReports();
     const quint64 received = session.link.inputReports.end() - ringBefore;
-    const double cpu = (cpuEnd.tv_sec - cpuStart.tv_sec) + (cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
-    std::printf("Reports at 1 kHz over %.1f s with the window's passes and the Live view showing:\n",
-                wall.elapsed() / 1000.0);
+    std::printf("Reports at 1 kHz over %.1f s of the window's passes (%d s on each tab):\n",
+                wall.elapsed() / 1000.0, seconds);
     std::printf("  sent by the virtual wheel base:  %llu\n", (unsigned long long)sent);
     std::printf("  received by the ring:            %llu (+%llu still in the OS queue)\n",
                 (unsigned long long)received, (unsigned long long)queued);
     std::printf("  lost in the full OS queue:       %llu\n",
                 (unsigned long long)wheelBase.joystickReportsLostInQueue());
-    std::printf("  process CPU, window and view offscreen: %.2f %% of one core\n",
-                100.0 * cpu / (wall.elapsed() / 1000.0));
+    for (const Phase &phase : phases)
+        std::printf("  process CPU with %s showing (offscreen, the virtual wheel base in the process): "
+                    "%.2f %% of one core\n",
+                    phase.what, 100.0 * phase.cpuSeconds / phase.wallSeconds);
     return received + queued == sent ? 0 : 1;
 }

@@ -271,7 +271,9 @@ void LiveView::showCursorReading()
         return;
     }
     QStringList parts;
-    parts << tr("wheel %1°").arg(reading->angle, 0, 'f', 1);
+    // Rounded first, so a hair left of the centre reads 0.0°, not -0.0°.
+    const double tenths = std::round(reading->angle * 10.0);
+    parts << tr("wheel %1°").arg(tenths == 0.0 ? 0.0 : tenths / 10.0, 0, 'f', 1);
     parts << tr("speed %1").arg(reading->speed ? tr("%1 °/s").arg(qRound(*reading->speed)) : tr("—"));
     const QStringList names = analogAxisNames();
     for (int axis = 0; axis < kAnalogAxisCount; ++axis)

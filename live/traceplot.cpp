@@ -249,7 +249,10 @@ void TracePlot::drawBackground(const Layout &layout, qreal ratio)
             painter.setPen(grid);
             painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
             painter.setPen(text);
-            painter.drawText(QRectF(2, y - metrics.height() / 2.0, kLeftMargin - 8, metrics.height()),
+            // Kept inside the lane, so the ends of two lanes never overlap.
+            const double labelTop = std::clamp(y - metrics.height() / 2.0, double(area.top()),
+                                               double(area.bottom()) - metrics.height());
+            painter.drawText(QRectF(2, labelTop, kLeftMargin - 8, metrics.height()),
                              Qt::AlignRight | Qt::AlignVCenter, numberText(value));
         }
         if (lane.title == tr("Axes (%)")) {

@@ -2,6 +2,7 @@
 #include "actionscolumn.h"
 #include "commands.h"
 #include "eventlogwindow.h"
+#include "liveview.h"
 #include "toolpaths.h"
 #include "toonewfirmwareprompt.h"
 #include "windowfixture.h"
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -65,6 +67,7 @@ private slots:
     void wheelAngle_data();
     void wheelAngle();
     void buttonsAndAxes();
+    void liveTabDrawsWhatTheWindowReads();
     void noWheelRequestOutsideOperation();
     void tooNewFirmwareClosesTheWindow();
     void oddDeviceValuesDoNotBreakTheWindow();
@@ -474,6 +477,34 @@ void MainWindowTest::buttonsAndAxes()
     QCOMPARE(f.labelText("yLabel"), QString("01234"));
     QCOMPARE(f.find<QProgressBar>("yProgressBar")->value(), 1234);
     QCOMPARE(f.labelText("buttonsLabel"), QString("10000000000000001"));
+}
+
+void MainWindowTest::liveTabDrawsWhatTheWindowReads()
+{
+    WindowFixture f;
+    f.startUp();
+    auto *tabs = f.find<QTabWidget>("tabWidget");
+    QCOMPARE(tabs->tabText(tabs->count() - 1), QString("Live"));
+    QVERIFY(!f.window->findChild<LiveView *>()); // built when first opened
+    for (int i = 0; i < 10; ++i)
+        f.wheelFrame();
+
+    f.window->show();
+    tabs->setCurrentIndex(tabs->count() - 1);
+    auto *live = f.window->findChild<LiveView *>();
+    QVERIFY(live && live->isVisible());
+    // The reports read before the tab was opened are there, and each wheel
+    // frame the window keeps running while the tab shows brings the new ones.
+    f.sim.wheelBase.inputs.wheelPosition = 40000;
+    for (int i = 0; i < 5; ++i)
+        f.wheelFrame();
+    const InputReportRing &ring = f.link.inputReports;
+    QVERIFY(ring.size() > 400);
+    QCOMPARE(live->shownTrace().reports.size(), ring.size());
+    const uint16_t newest = live->shownTrace().reports.back().input.wheelPosition; // packed: a copy
+    QCOMPARE(newest, uint16_t(40000));
+    QCOMPARE(live->endUs(), ring.at(ring.end() - 1).timeUs);
+    snapshot(f.window.get(), "live-tab");
 }
 
 void MainWindowTest::noWheelRequestOutsideOperation()
