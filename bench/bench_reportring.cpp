@@ -22,7 +22,10 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Under X when there is a display (xvfb-run), where drawing goes to the
+    // server as it does for a user; off screen otherwise.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
@@ -47,7 +50,7 @@ int main(int argc, char **argv)
         const char *what;
         double cpuSeconds = 0, wallSeconds = 0;
     } phases[] = {{"the Overview tab"}, {"the Live tab"}};
-    quint64 sentBefore = 0, ringBefore = 0;
+    quint64 sentBefore = 0, ringBefore = 0, lostBefore = 0;
     QElapsedTimer wall;
     const auto cpuNow = [] {
         timespec now{};
@@ -66,6 +69,7 @@ int main(int argc, char **argv)
     };
     QTimer::singleShot(3000, [&] {
         sentBefore = wheelBase.joystickReportsSent();
+        lostBefore = wheelBase.joystickReportsLostInQueue();
         ringBefore = session.link.inputReports.end();
         wall.start();
         startPhase();
@@ -84,8 +88,10 @@ int main(int argc, char **argv)
     });
     app.exec();
     // What the device sent up to the last read is in the queue or the ring.
-    const quint64 sent = wheelBase.joystickReportsSent() - sentBefore;
+    // Asking for the queue brings it up to now, so it goes first.
     const quint64 queued = wheelBase.queuedReports();
+    const quint64 sent = wheelBase.joystickReportsSent() - sentBefore;
+    const quint64 lost = wheelBase.joystickReportsLostInQueue() - lostBefore;
     const quint64 received = session.link.inputReports.end() - ringBefore;
     std::printf("Reports at 1 kHz over %.1f s of the window's passes (%d s on each tab):\n",
                 wall.elapsed() / 1000.0, seconds);
@@ -93,10 +99,10 @@ int main(int argc, char **argv)
     std::printf("  received by the ring:            %llu (+%llu still in the OS queue)\n",
                 (unsigned long long)received, (unsigned long long)queued);
     std::printf("  lost in the full OS queue:       %llu\n",
-                (unsigned long long)wheelBase.joystickReportsLostInQueue());
+                (unsigned long long)lost);
     for (const Phase &phase : phases)
-        std::printf("  process CPU with %s showing (offscreen, the virtual wheel base in the process): "
+        std::printf("  process CPU with %s showing (%s, the virtual wheel base in the process): "
                     "%.2f %% of one core\n",
-                    phase.what, 100.0 * phase.cpuSeconds / phase.wallSeconds);
+                    phase.what, qPrintable(QGuiApplication::platformName()), 100.0 * phase.cpuSeconds / phase.wallSeconds);
     return received + queued == sent ? 0 : 1;
 }
