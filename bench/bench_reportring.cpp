@@ -1,9 +1,9 @@
 // Whether every joystick report reaches the ring while the window runs its
 // normal passes: the main window on the virtual wheel base at 1 kHz, on the
 // wall clock, with its status pass every second and its wheel frame every
-// 40 ms, the device's input queue of 64, SECONDS with the Overview tab
-// showing and then SECONDS with the Live tab. Prints the reports the device
-// sent and those the ring received, and the process's CPU share on each tab.
+// 40 ms, the device's input queue of 64, SECONDS on each of the Overview,
+// Hardware setup and Live tabs. Prints the reports the device sent and those
+// the ring received, and the process's CPU share on each tab.
 //
 //   bench_reportring [SECONDS]   (default 60)
 
@@ -16,9 +16,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 int main(int argc, char **argv)
 {
@@ -43,13 +46,23 @@ int main(int argc, char **argv)
     window.resize(1200, 800);
     window.show();
 
-    // From the first frame on, once the window has read everything: first
-    // with the Overview tab showing, then with the Live tab.
+    // From the first frame on, once the window has read everything: the
+    // Overview tab, the Hardware setup tab (the window's passes with little
+    // to draw) and the Live tab, SECONDS each; the difference between the
+    // last two is the Live view's own share.
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
     struct Phase
     {
         const char *what;
+        std::function<void()> enter;
         double cpuSeconds = 0, wallSeconds = 0;
-    } phases[] = {{"the Overview tab"}, {"the Live tab"}};
+    };
+    std::vector<Phase> phases = {
+        {"the Overview tab", [] {}},
+        {"the Hardware setup tab",
+         [&] { tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("HardwareTab"))); }},
+        {"the Live tab", [&] { window.showLiveView()->setSpanSeconds(10); }},
+    };
     quint64 sentBefore = 0, ringBefore = 0, lostBefore = 0;
     QElapsedTimer wall;
     const auto cpuNow = [] {
@@ -57,34 +70,29 @@ int main(int argc, char **argv)
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
         return now.tv_sec + now.tv_nsec / 1e9;
     };
-    double phaseCpu = 0;
-    QElapsedTimer phaseWall;
-    const auto startPhase = [&] {
-        phaseCpu = cpuNow();
-        phaseWall.start();
+    std::function<void(size_t)> runPhase = [&](size_t i) {
+        phases[i].enter();
+        // The first paint of a tab is not what it costs to keep showing.
+        QTimer::singleShot(1000, [&, i] {
+            const double cpuStart = cpuNow();
+            QElapsedTimer phaseWall;
+            phaseWall.start();
+            QTimer::singleShot(seconds * 1000, [&, i, cpuStart, phaseWall] {
+                phases[i].cpuSeconds = cpuNow() - cpuStart;
+                phases[i].wallSeconds = phaseWall.elapsed() / 1000.0;
+                if (i + 1 < phases.size())
+                    runPhase(i + 1);
+                else
+                    QApplication::quit();
+            });
+        });
     };
-    const auto endPhase = [&](Phase &phase) {
-        phase.cpuSeconds = cpuNow() - phaseCpu;
-        phase.wallSeconds = phaseWall.elapsed() / 1000.0;
-    };
-    QTimer::singleShot(3000, [&] {
+    QTimer::singleShot(2000, [&] {
         sentBefore = wheelBase.joystickReportsSent();
         lostBefore = wheelBase.joystickReportsLostInQueue();
         ringBefore = session.link.inputReports.end();
         wall.start();
-        startPhase();
-        QTimer::singleShot(seconds * 1000, [&] {
-            endPhase(phases[0]);
-            window.showLiveView()->setSpanSeconds(10);
-            // The first paint of the new tab is not what it costs to keep showing.
-            QTimer::singleShot(1000, [&] {
-                startPhase();
-                QTimer::singleShot(seconds * 1000, [&] {
-                    endPhase(phases[1]);
-                    QApplication::quit();
-                });
-            });
-        });
+        runPhase(0);
     });
     app.exec();
     // What the device sent up to the last read is in the queue or the ring.

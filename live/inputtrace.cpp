@@ -68,14 +68,22 @@ TraceContext traceContextOf(const DeviceLink &link, const DeviceData &data)
     return context;
 }
 
-std::optional<double> wheelSpeedAt(const InputTrace &trace, size_t i)
+namespace {
+// The first report of the speed window that ends at report i: as far back as
+// the window reaches, not over missing reports.
+size_t speedWindowStart(const InputTrace &trace, size_t i)
 {
     const std::vector<TimedInput> &reports = trace.reports;
-    const qint64 periodUs = trace.context.periodUs;
     size_t j = i;
-    while (joinsPrevious(reports, j, periodUs) &&
+    while (joinsPrevious(reports, j, trace.context.periodUs) &&
            reports[j - 1].timeUs >= reports[i].timeUs - kSpeedWindowUs)
         --j;
+    return j;
+}
+
+std::optional<double> speedOver(const InputTrace &trace, size_t j, size_t i)
+{
+    const std::vector<TimedInput> &reports = trace.reports;
     // Over less than half the window one step of the encoder is too much of it.
     if (reports[i].timeUs - reports[j].timeUs < kSpeedWindowUs / 2)
         return std::nullopt;
@@ -83,6 +91,12 @@ std::optional<double> wheelSpeedAt(const InputTrace &trace, size_t i)
     const double turned = wheelAngle(range, reports[i].input.wheelPosition) -
                           wheelAngle(range, reports[j].input.wheelPosition);
     return turned * 1e6 / double(reports[i].timeUs - reports[j].timeUs);
+}
+} // namespace
+
+std::optional<double> wheelSpeedAt(const InputTrace &trace, size_t i)
+{
+    return speedOver(trace, speedWindowStart(trace, i), i);
 }
 
 InputTrace traceOf(const DeviceLink &link, const DeviceData &data, qint64 fromUs)
@@ -118,7 +132,10 @@ double axisPercent(uint16_t value)
     return value * 100.0 / kAxisFullScale;
 }
 
-TraceColumns traceColumns(const InputTrace &trace, qint64 fromUs, qint64 toUs, int width)
+namespace {
+using SeriesFlags = std::array<bool, SeriesCount>;
+
+TraceColumns emptyColumns(int width)
 {
     TraceColumns out;
     out.width = std::max(0, width);
@@ -128,21 +145,61 @@ TraceColumns traceColumns(const InputTrace &trace, qint64 fromUs, qint64 toUs, i
     out.gap.assign(size_t(out.width), 0);
     out.effects.assign(size_t(out.width), 0);
     out.effectsChanged.assign(size_t(out.width), 0);
-    if (out.width == 0 || toUs <= fromUs)
-        return out;
+    out.columnFigures.assign(size_t(out.width), SpanFigures());
+    return out;
+}
 
+// Empties columns [from, to) to be filled again; `keepGaps`: where the
+// missing time lies does not change with the pass, and reports after these
+// columns may have marked it.
+void clearColumns(TraceColumns &out, int from, int to, bool keepGaps = false)
+{
+    for (int c = std::max(0, from); c < std::min(to, out.width); ++c) {
+        for (auto &series : out.series)
+            series[size_t(c)] = ColumnRange();
+        out.buttons[size_t(c)] = 0;
+        if (!keepGaps)
+            out.gap[size_t(c)] = 0;
+        out.columnFigures[size_t(c)] = SpanFigures();
+    }
+}
+
+// Which series report i has a value for.
+SeriesFlags valuesAt(const InputTrace &trace, size_t i)
+{
+    SeriesFlags has = {};
+    has[AngleSeries] = true;
+    has[SpeedSeries] = wheelSpeedAt(trace, i).has_value();
+    for (int axis = 0; axis < kAnalogAxisCount; ++axis)
+        has[size_t(FirstAxisSeries + axis)] = trace.context.axisEnabled[size_t(axis)];
+    return has;
+}
+
+// The reports within [startUs, endUs) into the columns of [fromUs, toUs).
+// `hadValue`: the series the report before them had a value for, where the
+// line goes on from it (all false at the start of the span).
+void fillColumns(const InputTrace &trace, qint64 fromUs, qint64 toUs, qint64 startUs, qint64 endUs,
+                 SeriesFlags hadValue, TraceColumns &out)
+{
+    if (out.width == 0 || toUs <= fromUs)
+        return;
     const qint64 span = toUs - fromUs;
     const auto column = [&](qint64 timeUs) {
         return int(std::clamp<qint64>((timeUs - fromUs) * out.width / span, 0, out.width - 1));
     };
     const std::vector<TimedInput> &reports = trace.reports;
     const TraceContext &context = trace.context;
-    std::array<bool, SeriesCount> hadValue = {};
-    for (size_t i = firstAtOrAfter(reports, fromUs); i < reports.size(); ++i) {
+    const size_t first = firstAtOrAfter(reports, std::max(fromUs, startUs));
+    endUs = std::min(endUs, toUs);
+    // The speed window's start only moves on as the reports do: found once,
+    // then followed, rather than looked for again at every report.
+    size_t speedFrom = first < reports.size() ? speedWindowStart(trace, first) : 0;
+    for (size_t i = first; i < reports.size(); ++i) {
         const TimedInput &report = reports[i];
-        if (report.timeUs >= toUs)
+        if (report.timeUs >= endUs)
             break;
         const int c = column(report.timeUs);
+        SpanFigures &figures = out.columnFigures[size_t(c)];
         const bool afterGap = !joinsPrevious(reports, i, context.periodUs);
         if (afterGap && i > 0) {
             // Every column the missing time touches, or may.
@@ -150,24 +207,27 @@ TraceColumns traceColumns(const InputTrace &trace, qint64 fromUs, qint64 toUs, i
                 out.gap[size_t(k)] = 1;
         }
         if (missingBefore(reports, i, context.periodUs))
-            ++out.figures.gaps;
+            ++figures.gaps;
         if (afterGap)
             hadValue.fill(false);
 
         std::array<std::optional<double>, SeriesCount> values;
         values[AngleSeries] = wheelAngle(context.steeringRange, report.input.wheelPosition);
-        values[SpeedSeries] = wheelSpeedAt(trace, i);
+        if (afterGap)
+            speedFrom = i;
+        while (reports[speedFrom].timeUs < report.timeUs - kSpeedWindowUs)
+            ++speedFrom;
+        values[SpeedSeries] = speedOver(trace, speedFrom, i);
         for (int axis = 0; axis < kAnalogAxisCount; ++axis) {
             if (!context.axisEnabled[size_t(axis)])
                 continue;
             const double percent = axisPercent(report.input.axes[axis]);
             values[size_t(FirstAxisSeries + axis)] = percent;
-            note(out.figures.axisLowest[size_t(axis)], out.figures.axisHighest[size_t(axis)],
-                 percent);
+            note(figures.axisLowest[size_t(axis)], figures.axisHighest[size_t(axis)], percent);
         }
         if (values[SpeedSeries]) {
             const double speed = std::abs(*values[SpeedSeries]);
-            out.figures.peakSpeed = std::max(out.figures.peakSpeed.value_or(0.0), speed);
+            figures.peakSpeed = std::max(figures.peakSpeed.value_or(0.0), speed);
         }
         for (size_t s = 0; s < SeriesCount; ++s) {
             if (!values[s]) {
@@ -185,15 +245,117 @@ TraceColumns traceColumns(const InputTrace &trace, qint64 fromUs, qint64 toUs, i
         }
         out.buttons[size_t(c)] |= report.input.buttons;
     }
+}
 
+// The span's figures from its columns' own, and the effects in each column.
+void finishColumns(const InputTrace &trace, qint64 fromUs, qint64 toUs, TraceColumns &out)
+{
+    SpanFigures &span = out.figures;
+    span = SpanFigures();
+    for (const SpanFigures &column : out.columnFigures) {
+        if (column.peakSpeed)
+            span.peakSpeed = std::max(span.peakSpeed.value_or(0.0), *column.peakSpeed);
+        for (size_t axis = 0; axis < size_t(kAnalogAxisCount); ++axis)
+            if (column.axisLowest[axis]) {
+                note(span.axisLowest[axis], span.axisHighest[axis], *column.axisLowest[axis]);
+                note(span.axisLowest[axis], span.axisHighest[axis], *column.axisHighest[axis]);
+            }
+        span.gaps += column.gaps;
+    }
+    std::fill(out.effects.begin(), out.effects.end(), 0);
+    std::fill(out.effectsChanged.begin(), out.effectsChanged.end(), 0);
+    if (out.width == 0 || toUs <= fromUs)
+        return;
+    const qint64 width = out.width;
     size_t at = 0;
     for (int c = 0; c < out.width && !trace.effects.empty(); ++c) {
-        const qint64 from = fromUs + span * c / out.width;
-        const qint64 to = fromUs + span * (c + 1) / out.width;
+        const qint64 from = fromUs + (toUs - fromUs) * c / width;
+        const qint64 to = fromUs + (toUs - fromUs) * (c + 1) / width;
         effectsWithin(trace.effects, at, from, to, out.effects[size_t(c)],
                       out.effectsChanged[size_t(c)]);
     }
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+} // namespace
+
+TraceColumns traceColumns(const InputTrace &trace, qint64 fromUs, qint64 toUs, int width)
+{
+    TraceColumns out = emptyColumns(width);
+    fillColumns(trace, fromUs, toUs, fromUs, toUs, SeriesFlags(), out);
+    finishColumns(trace, fromUs, toUs, out);
     return out;
+}
+
+void AlignedColumns::forget()
+{
+    shown = nullptr;
+}
+
+const TraceColumns &AlignedColumns::of(const InputTrace &trace, qint64 fromUs, qint64 toUs, int width)
+{
+    width = std::max(1, width);
+    const qint64 bucket = std::max<qint64>(1, (toUs - fromUs) / width);
+    const qint64 lastBucket = floorDiv(toUs - 1, bucket);
+    const qint64 firstBucket = lastBucket - width + 1;
+    alignedFrom = firstBucket * bucket;
+    alignedTo = (lastBucket + 1) * bucket;
+    const std::vector<TimedInput> &reports = trace.reports;
+    const TraceContext &context = trace.context;
+    const bool sameShape = shown == &trace && bucket == bucketUs && width == columns.width &&
+                           context.steeringRange == shownContext.steeringRange &&
+                           context.axisEnabled == shownContext.axisEnabled &&
+                           // The period is measured all along and moves by a
+                           // microsecond or two: that keeps the columns.
+                           std::abs(context.periodUs - shownContext.periodUs) * 100 <=
+                               shownContext.periodUs;
+    const qint64 shift = firstBucket - firstShownBucket;
+    if (!sameShape || shift < 0 || shift >= width || reports.empty() ||
+        reports.back().timeUs < newestTakenUs) {
+        columns = emptyColumns(width);
+        fillColumns(trace, alignedFrom, alignedTo, alignedFrom, alignedTo, SeriesFlags(), columns);
+    } else {
+        // The columns the span moved past go; the new ones start empty.
+        const auto moveOn = [&](auto &column) {
+            std::move(column.begin() + shift, column.end(), column.begin());
+        };
+        for (auto &series : columns.series)
+            moveOn(series);
+        moveOn(columns.buttons);
+        moveOn(columns.gap);
+        moveOn(columns.columnFigures);
+        const int kept = width - int(shift);
+        clearColumns(columns, kept, width);
+
+        // The span's first report starts its lines afresh, as a whole pass
+        // would: its column is taken again from the start of the span.
+        const size_t first = firstAtOrAfter(reports, alignedFrom);
+        const qint64 firstEnd =
+            first < reports.size() ? (floorDiv(reports[first].timeUs, bucket) + 1) * bucket : alignedFrom;
+        // The column the newest report taken fell in may have gained more.
+        const qint64 resumeUs = std::max(floorDiv(newestTakenUs, bucket) * bucket, firstEnd);
+        const int firstEndColumn = int((firstEnd - alignedFrom) / bucket);
+        clearColumns(columns, 0, firstEndColumn, true);
+        fillColumns(trace, alignedFrom, alignedTo, alignedFrom, firstEnd, SeriesFlags(), columns);
+        const int resumeColumn = int((resumeUs - alignedFrom) / bucket);
+        clearColumns(columns, resumeColumn, width);
+        const size_t resumeAt = firstAtOrAfter(reports, resumeUs);
+        SeriesFlags before = {};
+        if (resumeAt > 0 && resumeAt < reports.size() && reports[resumeAt - 1].timeUs >= alignedFrom)
+            before = valuesAt(trace, resumeAt - 1);
+        fillColumns(trace, alignedFrom, alignedTo, resumeUs, alignedTo, before, columns);
+    }
+    finishColumns(trace, alignedFrom, alignedTo, columns);
+    if (!sameShape)
+        shownContext = context;
+    shown = &trace;
+    bucketUs = bucket;
+    firstShownBucket = firstBucket;
+    newestTakenUs = reports.empty() ? alignedFrom : std::max(alignedFrom, std::min(reports.back().timeUs, alignedTo - 1));
+    return columns;
 }
 
 std::optional<TraceReading> readingAt(const InputTrace &trace, qint64 timeUs)

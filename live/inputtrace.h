@@ -102,10 +102,36 @@ struct TraceColumns
     std::vector<uint8_t> gap;             // 1: reports are missing in the column
     std::vector<uint32_t> effects;        // in memory, by the status replies in force
     std::vector<uint32_t> effectsChanged; // recently changed
-    SpanFigures figures;
+    std::vector<SpanFigures> columnFigures; // each column's own
+    SpanFigures figures;                    // the span's, from the columns'
 };
 
 TraceColumns traceColumns(const InputTrace &trace, qint64 fromUs, qint64 toUs, int width);
+
+// The columns of a trace that grows at its end, as the Live view's does,
+// kept from one frame to the next: each column covers a whole multiple of
+// its time from zero, so a span that moves on keeps the columns it had and
+// takes only the new reports. What `of` returns is what traceColumns gives
+// for [alignedFrom, alignedTo): the span moved to whole columns, within one
+// column of what was asked (a report period measured within 1 % of the one
+// the columns were taken with counts as the same).
+class AlignedColumns
+{
+public:
+    const TraceColumns &of(const InputTrace &trace, qint64 fromUs, qint64 toUs, int width);
+    // The trace was cleared or refilled: the next call starts over.
+    void forget();
+    qint64 alignedFrom = 0;
+    qint64 alignedTo = 0;
+
+private:
+    const InputTrace *shown = nullptr;
+    TraceContext shownContext;
+    qint64 bucketUs = 0;
+    qint64 firstShownBucket = 0;
+    qint64 newestTakenUs = 0; // the time of the newest report taken, within the span
+    TraceColumns columns;
+};
 
 // Every series at one instant, for the cursor: the report nearest to it,
 // unless it falls in a gap.

@@ -122,12 +122,18 @@ LiveView::LiveView(DeviceSession &session, QWidget *parent)
         auto *label = new QLabel;
         label->setObjectName(QLatin1String(name));
         label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText); // laid out four times a second: no rich text engine
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return label;
     };
     readingLabel = textLabel("readingLabel");
     figuresLabel = textLabel("figuresLabel");
     linkLabel = textLabel("linkLabel");
+    // Two lines each from the start: texts that change four times a second
+    // and wrap now and then would otherwise move the graphs up and down and
+    // have the whole tab laid out and painted again.
+    for (QLabel *label : {readingLabel, figuresLabel, linkLabel})
+        label->setMinimumHeight(2 * label->fontMetrics().lineSpacing() + 2);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -176,6 +182,7 @@ void LiveView::catchUpFromRing()
     history.reports.clear();
     follower.startAt(ring, ring.lastLookUs() - kKeptUs);
     follower.appendNew(ring, history.reports);
+    plot->traceRefilled();
 }
 
 void LiveView::refresh()
@@ -384,6 +391,7 @@ bool LiveView::openRecording(const QString &path)
         return false;
     }
     opened = std::move(loaded);
+    plot->traceRefilled(); // the same place holds another file
     openedPath = path;
     const InputTrace &trace = opened->trace;
     // The whole recording when it fits a span, else its start.

@@ -87,11 +87,20 @@ TracePlot::TracePlot(QWidget *parent) : QWidget(parent)
 
 void TracePlot::showTrace(const InputTrace *shown, qint64 from, qint64 to, bool relative)
 {
+    // The same trace moving on changes the plot only; the scales, names and
+    // times around it stay (paintEvent asks for the rest when they do not).
+    const bool samePlot = shown == trace && relative == relativeTimes && !shownLayout.plot.isEmpty();
     trace = shown;
     fromUs = from;
     toUs = std::max(to, from + 1);
     relativeTimes = relative;
-    update();
+    if (samePlot) {
+        const qreal ratio = devicePixelRatioF();
+        const QRectF &plot = shownLayout.plot;
+        update(QRectF(plot.topLeft() / ratio, plot.size() / ratio).toAlignedRect());
+    } else {
+        update();
+    }
 }
 
 void TracePlot::setCursorTime(std::optional<qint64> timeUs)
@@ -190,6 +199,7 @@ TracePlot::Layout TracePlot::layoutFor(const TraceColumns &columns, const QSize 
 
 void TracePlot::drawBackground(const Layout &layout, qreal ratio)
 {
+    frameFresh = true;
     background = QImage(size() * ratio, QImage::Format_RGB32);
     background.fill(kBackground);
     background.setDevicePixelRatio(ratio);
@@ -276,22 +286,60 @@ void TracePlot::drawBackground(const Layout &layout, qreal ratio)
     shownLayout = layout;
 }
 
-void TracePlot::drawLine(QImage &image, const Lane &lane, const std::vector<ColumnRange> &series,
-                         QRgb colour) const
+void TracePlot::startFrame(int columns)
 {
-    uchar *const bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
+    const size_t cells = shownLayout.lanes.size() * size_t(std::max(0, columns));
+    if (frameFresh || frame.size() != background.size() || columns != frameColumns ||
+        drawnRows.size() != cells) {
+        frame = background.copy();
+        frameColumns = columns;
+        drawnRows.assign(cells, {1, 0});
+        frameFresh = false;
+        return;
+    }
+    const uchar *const from = background.constBits();
+    uchar *const to = frame.bits();
+    const qsizetype stride = frame.bytesPerLine();
     const int left = shownLayout.plot.left();
+    for (size_t cell = 0; cell < drawnRows.size(); ++cell) {
+        auto &[first, last] = drawnRows[cell];
+        const int x = left + int(cell % size_t(columns));
+        for (int y = first; y <= last; ++y)
+            reinterpret_cast<QRgb *>(to + y * stride)[x] =
+                reinterpret_cast<const QRgb *>(from + y * stride)[x];
+        first = 1;
+        last = 0;
+    }
+}
+
+void TracePlot::drawColumn(const Lane &lane, int column, int y0, int y1, QRgb colour)
+{
+    if (y0 > y1)
+        std::swap(y0, y1);
+    if (column < 0 || column >= frameColumns)
+        return;
+    uchar *const bits = frame.bits();
+    const qsizetype stride = frame.bytesPerLine();
+    const int x = shownLayout.plot.left() + column;
+    for (int y = y0; y <= y1; ++y)
+        reinterpret_cast<QRgb *>(bits + y * stride)[x] = colour;
+    const size_t lane_ = size_t(&lane - shownLayout.lanes.data());
+    auto &[first, last] = drawnRows[lane_ * size_t(frameColumns) + size_t(column)];
+    if (first > last) {
+        first = y0;
+        last = y1;
+    } else {
+        first = std::min(first, y0);
+        last = std::max(last, y1);
+    }
+}
+
+void TracePlot::drawLine(const Lane &lane, const std::vector<ColumnRange> &series, QRgb colour)
+{
     const int bottom = lane.top + lane.height - 1;
     const double scale = (lane.height - 1) / (lane.high - lane.low);
     const auto yOf = [&](float value) {
         return std::clamp(int(std::lround(bottom - (value - lane.low) * scale)), lane.top, bottom);
-    };
-    const auto fill = [&](int column, int y0, int y1) {
-        if (y0 > y1)
-            std::swap(y0, y1);
-        for (int y = y0; y <= y1; ++y)
-            reinterpret_cast<QRgb *>(bits + y * stride)[left + column] = colour;
     };
     int previous = -1;
     int previousY = 0;
@@ -305,22 +353,18 @@ void TracePlot::drawLine(QImage &image, const Lane &lane, const std::vector<Colu
             for (int k = previous + 1; k <= c; ++k) {
                 const int y0 = previousY + (firstY - previousY) * (k - 1 - previous) / (c - previous);
                 const int y1 = previousY + (firstY - previousY) * (k - previous) / (c - previous);
-                fill(k, y0, y1);
+                drawColumn(lane, k, y0, y1, colour);
             }
         }
-        fill(c, yOf(range.low), yOf(range.high));
+        drawColumn(lane, c, yOf(range.low), yOf(range.high), colour);
         previous = c;
         previousY = yOf(range.last);
     }
 }
 
-void TracePlot::drawTimeline(QImage &image, const Lane &lane, const std::vector<uint32_t> &held,
-                             const std::vector<uint32_t> *marked, QRgb colour,
-                             QRgb markedColour) const
+void TracePlot::drawTimeline(const Lane &lane, const std::vector<uint32_t> &held,
+                             const std::vector<uint32_t> *marked, QRgb colour, QRgb markedColour)
 {
-    uchar *const bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const int left = shownLayout.plot.left();
     const int rowHeight = lane.rowNames.isEmpty() ? 0 : lane.height / lane.rowNames.size();
     const int inset = std::max(1, rowHeight / 5);
     int row = 0;
@@ -334,17 +378,16 @@ void TracePlot::drawTimeline(QImage &image, const Lane &lane, const std::vector<
         const int top = lane.top + row * rowHeight + inset;
         const int bottom = lane.top + (row + 1) * rowHeight - inset;
         for (size_t c = 0; c < held.size(); ++c) {
-            if (!(held[c] & mask))
+            if (!(held[c] & mask) || bottom <= top)
                 continue;
             const QRgb shade = marked && ((*marked)[c] & mask) ? markedColour : colour;
-            for (int y = top; y < bottom; ++y)
-                reinterpret_cast<QRgb *>(bits + y * stride)[left + int(c)] = shade;
+            drawColumn(lane, int(c), top, bottom - 1, shade);
         }
         ++row;
     }
 }
 
-void TracePlot::paintEvent(QPaintEvent *)
+void TracePlot::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     if (!trace) {
@@ -354,36 +397,37 @@ void TracePlot::paintEvent(QPaintEvent *)
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
     const int plotWidth = std::max(1, pixels.width() - int((kLeftMargin + kRightMargin) * ratio));
-    const TraceColumns columns = traceColumns(*trace, fromUs, toUs, plotWidth);
+    const TraceColumns &columns = keptColumns.of(*trace, fromUs, toUs, plotWidth);
     const Layout layout = layoutFor(columns, pixels);
-    if (!(layout == shownLayout) || background.size() != pixels)
+    if (!(layout == shownLayout) || background.size() != pixels) {
         drawBackground(layout, ratio);
+        if (!event->rect().contains(rect()))
+            update(); // the scales around the plot changed too
+    }
 
-    frame = background; // the traces go onto a copy
-    uchar *const bits = frame.bits();
-    const qsizetype stride = frame.bytesPerLine();
-    const QRect &plot = shownLayout.plot;
+    startFrame(columns.width);
     for (int c = 0; c < columns.width; ++c) {
         if (!columns.gap[size_t(c)])
             continue;
         for (const Lane &lane : shownLayout.lanes)
-            for (int y = lane.top; y < lane.top + lane.height; ++y)
-                reinterpret_cast<QRgb *>(bits + y * stride)[plot.left() + c] = kGapShade;
+            drawColumn(lane, c, lane.top, lane.top + lane.height - 1, kGapShade);
     }
     const std::vector<Lane> &lanes = shownLayout.lanes;
-    drawLine(frame, lanes[0], columns.series[AngleSeries], kAngleColour);
-    drawLine(frame, lanes[1], columns.series[SpeedSeries], kSpeedColour);
+    drawLine(lanes[0], columns.series[AngleSeries], kAngleColour);
+    drawLine(lanes[1], columns.series[SpeedSeries], kSpeedColour);
     const bool anyAxis = lanes.size() == 5;
     if (anyAxis) {
         for (int axis = 0; axis < kAnalogAxisCount; ++axis)
             if (trace->context.axisEnabled[size_t(axis)])
-                drawLine(frame, lanes[2], columns.series[size_t(FirstAxisSeries + axis)],
+                drawLine(lanes[2], columns.series[size_t(FirstAxisSeries + axis)],
                          kAxisColours[axis]);
     }
-    drawTimeline(frame, lanes[lanes.size() - 2], columns.buttons, nullptr, kButtonColour, 0);
-    drawTimeline(frame, lanes.back(), columns.effects, &columns.effectsChanged, kEffectColour,
+    drawTimeline(lanes[lanes.size() - 2], columns.buttons, nullptr, kButtonColour, 0);
+    drawTimeline(lanes.back(), columns.effects, &columns.effectsChanged, kEffectColour,
                  kEffectChangedColour);
-    painter.drawImage(QPoint(0, 0), frame);
+    const QRect exposed = event->rect();
+    painter.drawImage(exposed, frame,
+                      QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
 
     if (cursorUs && *cursorUs >= fromUs && *cursorUs < toUs) {
         const double x = kLeftMargin + double(*cursorUs - fromUs) / double(toUs - fromUs) *

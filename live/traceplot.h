@@ -24,6 +24,8 @@ public:
     // time axis counts seconds back from the right edge, otherwise from the
     // trace's first report. The trace must live until the next call.
     void showTrace(const InputTrace *trace, qint64 fromUs, qint64 toUs, bool relativeTimes);
+    // The trace shown was cleared or filled anew, not only added to.
+    void traceRefilled() { keptColumns.forget(); }
     void setCursorTime(std::optional<qint64> timeUs);
     // The figures of the span as last drawn.
     const SpanFigures &figures() const { return lastFigures; }
@@ -71,10 +73,14 @@ private:
     };
     Layout layoutFor(const TraceColumns &columns, const QSize &pixels) const;
     void drawBackground(const Layout &layout, qreal ratio);
-    void drawLine(QImage &frame, const Lane &lane, const std::vector<ColumnRange> &series,
-                  QRgb colour) const;
-    void drawTimeline(QImage &frame, const Lane &lane, const std::vector<uint32_t> &bits,
-                      const std::vector<uint32_t> *marked, QRgb colour, QRgb markedColour) const;
+    void drawLine(const Lane &lane, const std::vector<ColumnRange> &series, QRgb colour);
+    void drawTimeline(const Lane &lane, const std::vector<uint32_t> &bits,
+                      const std::vector<uint32_t> *marked, QRgb colour, QRgb markedColour);
+    // The frame is the background with the traces drawn over it. Each paint
+    // puts back only the pixels the last one drew, rather than copying the
+    // whole background again.
+    void startFrame(int columns);
+    void drawColumn(const Lane &lane, int column, int y0, int y1, QRgb colour);
 
     const InputTrace *trace = nullptr;
     qint64 fromUs = 0;
@@ -83,8 +89,12 @@ private:
     std::optional<qint64> cursorUs;
     std::optional<int> dragFromX;
 
+    AlignedColumns keptColumns;
     Layout shownLayout;
     QImage background;
     QImage frame;
+    bool frameFresh = false; // the background was drawn anew: the frame starts from it
+    int frameColumns = 0;
+    std::vector<std::pair<int, int>> drawnRows; // per lane and column, first and last; empty when first > last
     SpanFigures lastFigures;
 };

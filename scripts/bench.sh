@@ -8,8 +8,9 @@
 # operational on the virtual wheel base and with no device, off screen and
 # under Xvfb (IDLE_SECONDS each, 30 s); the Live view's repaint with 10 s of
 # four series at 1 kHz beside Qt Charts drawing the same, and the joystick
-# reports the device sent against those the ring received over
-# RING_SECONDS (60 s) of the window's passes with the Live view showing.
+# reports the device sent against those the ring received over the window's
+# passes on three tabs (RING_SECONDS, 20 s, each), the Live tab last, with the
+# process's CPU share on each.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" xvfb xauth libqt5charts5-dev
@@ -22,7 +23,7 @@ cmake --build "$root/build-bench"
 "$root/build-bench/bench/bench_gamewatch"
 "$root/build-bench/bench/bench_firmwareupload"
 "$root/build-bench/bench/bench_liveview"
-"$root/build-bench/bench/bench_reportring" "${RING_SECONDS:-60}"
+"$root/build-bench/bench/bench_reportring" "${RING_SECONDS:-20}"
 idle=("$root/bench/startup_idle.py" "$root/build-bench/app/quorvane-config" "${IDLE_SECONDS:-30}")
 for device in "" --no-device; do
     env -u DISPLAY python3 "${idle[@]}" $device

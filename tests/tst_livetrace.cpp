@@ -38,6 +38,7 @@ class LiveTraceTest : public QObject
 
 private slots:
     void columnsKeepEveryReportAndBreakAtGaps();
+    void columnsKeptFromFrameToFrameMatchAWholePass();
     void readingAtAnInstant();
     void recordingRoundTrip();
     void brokenRecordingsAreRefusedWithTheReason_data();
@@ -70,6 +71,34 @@ void LiveTraceTest::columnsKeepEveryReportAndBreakAtGaps()
     QVERIFY(columns.series[SpeedSeries][32].hasData && !columns.series[SpeedSeries][32].joinsPrevious);
     QVERIFY(columns.series[SpeedSeries][33].joinsPrevious);
 
+    // The columns follow the speed window along the reports; each column's
+    // speeds are those of its reports, whichever report the span starts at.
+    const InputTrace jerky = [] {
+        InputTrace t = sweep(600, {{300, 315}, {400, 402}});
+        for (size_t i = 0; i < t.reports.size(); i += 7)
+            t.reports[i].input.wheelPosition += 90; // a step now and then
+        return t;
+    }();
+    for (const qint64 from : {0LL, 102500LL, 305000LL, 303000LL}) {
+        const TraceColumns spans = traceColumns(jerky, from, from + 200000, 50);
+        for (int c = 0; c < 50; ++c) {
+            std::optional<double> low, high;
+            for (size_t i = 0; i < jerky.reports.size(); ++i) {
+                const qint64 t = jerky.reports[i].timeUs;
+                if (t >= from + c * 4000 && t < from + (c + 1) * 4000)
+                    if (const auto speed = wheelSpeedAt(jerky, i)) {
+                        low = std::min(low.value_or(*speed), *speed);
+                        high = std::max(high.value_or(*speed), *speed);
+                    }
+            }
+            const ColumnRange &range = spans.series[SpeedSeries][size_t(c)];
+            QVERIFY2(range.hasData == bool(low), qPrintable(QString("from %1, column %2").arg(from).arg(c)));
+            if (low)
+                QVERIFY2(range.low == float(*low) && range.high == float(*high),
+                         qPrintable(QString("from %1, column %2").arg(from).arg(c)));
+        }
+    }
+
     const SpanFigures &figures = columns.figures;
     QVERIFY(figures.peakSpeed && qAbs(*figures.peakSpeed - 90) < 2);
     QCOMPARE(*figures.axisLowest[2], 0.0);
@@ -92,6 +121,68 @@ void LiveTraceTest::columnsKeepEveryReportAndBreakAtGaps()
     QCOMPARE(effects.effects[39], 0x1u);
     QCOMPARE(effects.effects[40], 0x3u);
     QCOMPARE(effects.effectsChanged[99], 0x2u);
+}
+
+// The Live view's columns, kept as the trace grows 40 reports a frame with
+// gaps, stalls, bursts of uncertain times, a reconnection, buttons, effects
+// and a jerky wheel, are at every frame what one pass over the span gives.
+void LiveTraceTest::columnsKeptFromFrameToFrameMatchAWholePass()
+{
+    InputTrace trace;
+    trace.context.steeringRange = 540;
+    trace.context.axisEnabled[0] = trace.context.axisEnabled[2] = true;
+    AlignedColumns kept;
+    int framesWithGaps = 0;
+    qint64 timeUs = 5000000;
+    for (int frame = 0; frame < 150; ++frame) {
+        for (int n = 0; n < 40; ++n) {
+            timeUs += 1000;
+            const qint64 ms = timeUs / 1000;
+            if ((ms % 1700) < 25 || (ms % 3100) < 4)
+                continue; // stalls of 25 ms and lost bursts of 4
+            TimedInput report;
+            report.timeUs = timeUs;
+            report.input.wheelPosition = uint16_t(30000 + (ms % 900) * 17 + (ms % 7 == 0) * 300);
+            report.input.axes[0] = uint16_t((ms * 37) % 65536);
+            report.input.axes[2] = uint16_t(ms % 2000 < 1000 ? 0 : 50000);
+            report.input.buttons = ms % 500 < 40 ? 0x5u : 0u;
+            if (ms % 2300 < 6)
+                report.flags |= TimedInput::TimeUncertain;
+            if (ms == 7003)
+                report.flags |= TimedInput::AfterReconnect;
+            trace.reports.push_back(report);
+        }
+        if (frame % 25 == 0)
+            trace.effects.push_back({timeUs, uint32_t(frame), uint32_t(frame & 1)});
+        const qint64 toUs = timeUs + 1;
+        const int width = frame < 100 ? 97 : 60; // and once resized
+        const TraceColumns &columns = kept.of(trace, toUs - 1000000, toUs, width);
+        // Within a column of the span asked for.
+        QVERIFY(kept.alignedTo >= toUs && kept.alignedTo - toUs < 1000000 / width);
+        QVERIFY(qAbs(kept.alignedFrom - (toUs - 1000000)) < 2 * 1000000 / width);
+        const TraceColumns whole = traceColumns(trace, kept.alignedFrom, kept.alignedTo, width);
+        const QByteArray where = QByteArray("frame ") + QByteArray::number(frame);
+        QCOMPARE(columns.width, width);
+        framesWithGaps += whole.figures.gaps > 0;
+        for (size_t series = 0; series < SeriesCount; ++series)
+            for (int c = 0; c < width; ++c) {
+                const ColumnRange &a = columns.series[series][size_t(c)];
+                const ColumnRange &b = whole.series[series][size_t(c)];
+                QVERIFY2(a.hasData == b.hasData && a.joinsPrevious == b.joinsPrevious &&
+                             a.low == b.low && a.high == b.high && a.first == b.first && a.last == b.last,
+                         where + " series " + QByteArray::number(int(series)) + " column " +
+                             QByteArray::number(c));
+            }
+        QVERIFY2(columns.gap == whole.gap, where);
+        QVERIFY2(columns.buttons == whole.buttons, where);
+        QVERIFY2(columns.effects == whole.effects && columns.effectsChanged == whole.effectsChanged, where);
+        QVERIFY2(columns.figures.gaps == whole.figures.gaps &&
+                     columns.figures.peakSpeed == whole.figures.peakSpeed &&
+                     columns.figures.axisLowest == whole.figures.axisLowest &&
+                     columns.figures.axisHighest == whole.figures.axisHighest,
+                 where);
+    }
+    QVERIFY(framesWithGaps > 50); // the stalls and losses were in the spans compared
 }
 
 void LiveTraceTest::readingAtAnInstant()

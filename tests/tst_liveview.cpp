@@ -75,6 +75,7 @@ private slots:
     void recordSaveAndOpenAgain();
     void aBrokenFileIsSaidAndTheViewStaysLive();
     void pausedAndHiddenItStands();
+    void eachFrameShowsOnlyItsOwnTraces();
 };
 
 void LiveViewTest::drawsWhatTheLinkReadsWithItsFigures()
@@ -235,6 +236,38 @@ void LiveViewTest::pausedAndHiddenItStands()
     QCOMPARE(view.shownTrace().reports.size(), shown);
     view.show(); // catches up with the ring
     QCOMPARE(view.shownTrace().reports.size(), rig.sim.link.inputReports.size());
+}
+
+// A frame draws over what the one before drew: nothing of that may stay.
+void LiveViewTest::eachFrameShowsOnlyItsOwnTraces()
+{
+    // One second of reports: the wheel and the brake up or down, the same
+    // buttons held at other times, a gap in the first only.
+    const auto trace = [](bool first) {
+        InputTrace t;
+        t.context.steeringRange = 900;
+        t.context.axisEnabled[2] = true;
+        for (int ms = 0; ms < 1000; ++ms) {
+            if (first && ms >= 400 && ms < 450)
+                continue;
+            TimedInput report;
+            report.timeUs = ms * 1000LL;
+            report.input.wheelPosition = uint16_t(first ? 20000 + ms * 20 : 45000 - ms * 25);
+            report.input.axes[2] = uint16_t(first ? ms * 60 : 60000 - ms * 50);
+            report.input.buttons = (first ? ms > 600 : ms < 300) ? 0x3u : 0u;
+            t.reports.push_back(report);
+        }
+        return t;
+    };
+    const InputTrace before = trace(true), after = trace(false);
+    TracePlot moving, fresh;
+    for (TracePlot *plot : {&moving, &fresh})
+        plot->resize(700, 500);
+    moving.showTrace(&before, 0, 1000000, true);
+    moving.grab();
+    moving.showTrace(&after, 0, 1000000, true);
+    fresh.showTrace(&after, 0, 1000000, true);
+    QCOMPARE(moving.grab().toImage(), fresh.grab().toImage());
 }
 
 QTEST_MAIN(LiveViewTest)
