@@ -77,9 +77,17 @@ void InputReportRing::placeTaken()
         // Reports are missing before these: those read with others, not as
         // they came, may lie on either side of the missing ones.
         if (follows && isReportGap(times[0] - previous, period)) {
-            for (size_t i = 0; i < count; ++i)
-                if (times[i] < entry(i).timeUs - period / 2)
+            for (size_t i = 0; i < count; ++i) {
+                const bool moved = times[i] < entry(i).timeUs - period / 2;
+                // Read together with one that was: the wheel base may have
+                // paused after these rather than before, so their read time
+                // does not tell when they came either.
+                const bool readWithMoved = i > 0 &&
+                                           (entry(i - 1).flags & TimedInput::TimeUncertain) &&
+                                           entry(i).timeUs - entry(i - 1).timeUs < period / 2;
+                if (moved || readWithMoved)
                     entry(i).flags |= TimedInput::TimeUncertain;
+            }
         }
     }
     qint64 before = follows ? previous : std::numeric_limits<qint64>::min() / 2;

@@ -93,6 +93,8 @@ void InputReportsTest::readsArePlacedAtTheDevicesPeriod_data()
     QTest::newRow("14 ms missing: the gap before them")
         << atOnce(26, 41000) << steps(16000, 1000, 26) << -1;
     QTest::newRow("read as they came") << steps(2000, 1000, 5) << steps(2000, 1000, 5) << -1;
+    QTest::newRow("read as they came after a pause")
+        << steps(20000, 1000, 5) << steps(20000, 1000, 5) << -1;
     QTest::newRow("more than the time holds: spread evenly")
         << atOnce(50, 41000) << steps(1800, 800, 50) << -1;
     // 200 ms late with the queue full: the oldest 64 were kept.
@@ -113,11 +115,12 @@ void InputReportsTest::readsArePlacedAtTheDevicesPeriod()
     QCOMPARE(ring.at(0).flags, uint8_t(0));
     readBatch(ring, reads);
     QCOMPARE(timesOf(ring, 1), expected);
-    // Read at once after missing ones: all but the newest could lie before them.
+    // Read at once after missing ones: the missing ones may lie before,
+    // among or after them (the wheel base paused just before the read), so
+    // none of them, the newest neither, has a certain time.
     const bool shortfall = expected.front() > 2000 + 1000 && reads.front() == reads.back();
     for (size_t i = 0; i < reads.size(); ++i)
-        QCOMPARE(bool(ring.at(1 + i).flags & TimedInput::TimeUncertain),
-                 shortfall && i + 1 < reads.size());
+        QCOMPARE(bool(ring.at(1 + i).flags & TimedInput::TimeUncertain), shortfall);
     // The gap an overflow leaves is marked on the report after it, in this
     // read or the next.
     readBatch(ring, 1, ring.at(ring.end() - 1).timeUs + 300000);
