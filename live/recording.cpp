@@ -25,6 +25,9 @@ QString versionText()
     return QStringLiteral("%1.%2.%3").arg(ToolVersion.major).arg(ToolVersion.minor).arg(ToolVersion.build);
 }
 
+constexpr quint64 kKnownReportFlags = TimedInput::AfterQueueOverflow | TimedInput::AfterReconnect |
+                                      TimedInput::TimeUncertain;
+
 // The header's values and the column names, as read.
 struct Layout
 {
@@ -34,6 +37,7 @@ struct Layout
     int buttons = -1;
     int effects = -1;
     int effectsChanged = -1;
+    int flags = -1; // older files have none
     int columns = 0;
     Layout() { axes.fill(-1); }
 };
@@ -64,6 +68,8 @@ QString readColumns(const QByteArray &line, Layout &layout)
             layout.effects = i;
         else if (name == "effects_changed")
             layout.effectsChanged = i;
+        else if (name == "report_flags")
+            layout.flags = i;
         for (int axis = 0; axis < kAnalogAxisCount; ++axis)
             if (name == axisColumn(axis, "_raw"))
                 layout.axes[size_t(axis)] = i;
@@ -116,7 +122,7 @@ QByteArray recordingCsv(const Recording &recording)
     for (int axis = 0; axis < kAnalogAxisCount; ++axis)
         if (context.axisEnabled[size_t(axis)])
             csv += ',' + axisColumn(axis, "_raw") + ',' + axisColumn(axis, "_pct");
-    csv += ",buttons,effects,effects_changed\n";
+    csv += ",buttons,effects,effects_changed,report_flags\n";
 
     const qint64 origin = trace.reports.empty() ? 0 : trace.reports.front().timeUs;
     size_t effect = 0;
@@ -140,6 +146,8 @@ QByteArray recordingCsv(const Recording &recording)
         csv += ',' + QByteArray::number(report.input.buttons);
         csv += ',' + QByteArray::number(effectsKnown ? trace.effects[effect].inMemory : 0);
         csv += ',' + QByteArray::number(effectsKnown ? trace.effects[effect].recentlyChanged : 0);
+        // Where lines break: opened again, the file draws what the view drew.
+        csv += ',' + QByteArray::number(report.flags);
         csv += '\n';
     }
     return csv;
@@ -262,6 +270,10 @@ bool readRecordingCsv(const QByteArray &text, Recording &recording, QString &pro
             return problemAt(problem, lineNumber,
                              QStringLiteral("buttons or effects are not a 32-bit number"));
         report.input.buttons = uint32_t(value);
+        if (!readNumber(fields, layout.flags, kKnownReportFlags, value))
+            return problemAt(problem, lineNumber,
+                             QStringLiteral("report_flags is not 0 to %1").arg(kKnownReportFlags));
+        report.flags = uint8_t(value);
         read.trace.reports.push_back(report);
         // The effects as changes, as the status replies come.
         std::vector<EffectsState> &states = read.trace.effects;

@@ -211,16 +211,19 @@ void LiveTraceTest::recordingRoundTrip()
     recording.trace.effects = {{6999000, 0x1, 0x1}, {7150000, 0x3, 0x2}};
     for (TimedInput &report : recording.trace.reports)
         report.timeUs += 7000000;
+    // Read at once after a stall: no line through them, in the file too.
+    for (size_t i = 200; i < 206; ++i)
+        recording.trace.reports[i].flags = TimedInput::TimeUncertain;
 
     const QByteArray csv = recordingCsv(recording);
     QVERIFY(csv.startsWith("# Quorvane input recording\n# format: 1\n# tool: 0.9.2\n"
                            "# profile: Rally, wet night\n# steering range: 900\n"
                            "# sample rate: 1000\n# started: 2024-05-18T14:30:05Z\n"
                            "time_s,wheel_raw,angle_deg,speed_deg_s,brake_raw,brake_pct,"
-                           "throttle_raw,throttle_pct,buttons,effects,effects_changed\n"
-                           "0.000000,20000,-175.34,,0,0.00,0,0.00,0,1,1\n"
-                           "0.001000,20006,-175.26,,10,0.02,0,0.00,0,1,1\n"));
-    QVERIFY(csv.contains("\n0.005000,20032,-174.90,87.9,50,0.08,0,0.00,0,1,1\n"));
+                           "throttle_raw,throttle_pct,buttons,effects,effects_changed,report_flags\n"
+                           "0.000000,20000,-175.34,,0,0.00,0,0.00,0,1,1,0\n"
+                           "0.001000,20006,-175.26,,10,0.02,0,0.00,0,1,1,0\n"));
+    QVERIFY(csv.contains("\n0.005000,20032,-174.90,87.9,50,0.08,0,0.00,0,1,1,0\n"));
 
     Recording read;
     QString problem;
@@ -237,12 +240,19 @@ void LiveTraceTest::recordingRoundTrip()
         QCOMPARE(a.input.wheelPosition, b.input.wheelPosition);
         QCOMPARE(a.input.axes[2], b.input.axes[2]);
         QCOMPARE(a.input.buttons, b.input.buttons);
+        QCOMPARE(a.flags, b.flags);
     }
     QCOMPARE(read.trace.effects.size(), size_t(2));
     QCOMPARE(read.trace.effects[1].timeUs, qint64(150000));
     QCOMPARE(read.trace.effects[1].inMemory, 0x3u);
-    // The gap is still a gap.
-    QCOMPARE(traceColumns(read.trace, 0, 300000, 300).figures.gaps, 1);
+    // The gap is still a gap, and the lines break where they broke.
+    const TraceColumns before = traceColumns(recording.trace, 7000000, 7300000, 300);
+    const TraceColumns after = traceColumns(read.trace, 0, 300000, 300);
+    QCOMPARE(after.figures.gaps, 1);
+    for (size_t series : {size_t(AngleSeries), size_t(SpeedSeries)})
+        for (size_t c = 0; c < 300; ++c)
+            QCOMPARE(after.series[series][c].joinsPrevious, before.series[series][c].joinsPrevious);
+    QVERIFY(!after.series[AngleSeries][size_t(read.trace.reports[201].timeUs / 1000)].joinsPrevious);
 }
 
 void LiveTraceTest::brokenRecordingsAreRefusedWithTheReason_data()
@@ -272,6 +282,8 @@ void LiveTraceTest::brokenRecordingsAreRefusedWithTheReason_data()
                                     << "line 5: the time does not go forward";
     QTest::newRow("time standing") << head + columns + "0.002,1,0\n0.002,1,0\n"
                                    << "line 5: the time does not go forward";
+    QTest::newRow("unknown report flags")
+        << head + "time_s,wheel_raw,report_flags\n0,1,8\n" << "line 4: report_flags is not 0 to 7";
     QTest::newRow("buttons past 32 bits") << head + columns + "0,1,4294967296\n"
                                           << "line 4: buttons or effects";
     QTest::newRow("range not a number") << QByteArray("# Quorvane input recording\n"
