@@ -323,8 +323,15 @@ void TracePlot::drawColumn(const Lane &lane, int column, int y0, int y1, QRgb co
     const int x = shownLayout.plot.left() + column;
     for (int y = y0; y <= y1; ++y)
         reinterpret_cast<QRgb *>(bits + y * stride)[x] = colour;
-    const size_t lane_ = size_t(&lane - shownLayout.lanes.data());
-    auto &[first, last] = drawnRows[lane_ * size_t(frameColumns) + size_t(column)];
+    markDrawn(lane, column, y0, y1);
+}
+
+void TracePlot::markDrawn(const Lane &lane, int column, int y0, int y1)
+{
+    if (column < 0 || column >= frameColumns)
+        return;
+    const size_t laneIndex = size_t(&lane - shownLayout.lanes.data());
+    auto &[first, last] = drawnRows[laneIndex * size_t(frameColumns) + size_t(column)];
     if (first > last) {
         first = y0;
         last = y1;
@@ -332,6 +339,21 @@ void TracePlot::drawColumn(const Lane &lane, int column, int y0, int y1, QRgb co
         first = std::min(first, y0);
         last = std::max(last, y1);
     }
+}
+
+void TracePlot::shadeColumn(const Lane &lane, int column)
+{
+    // Over the lane's fill only: its name, the legend and the grid stay legible.
+    if (column < 0 || column >= frameColumns)
+        return;
+    const int x = shownLayout.plot.left() + column;
+    const uchar *const from = background.constBits();
+    uchar *const to = frame.bits();
+    const qsizetype stride = frame.bytesPerLine();
+    for (int y = lane.top; y < lane.top + lane.height; ++y)
+        if (reinterpret_cast<const QRgb *>(from + y * stride)[x] == kLaneFill)
+            reinterpret_cast<QRgb *>(to + y * stride)[x] = kGapShade;
+    markDrawn(lane, column, lane.top, lane.top + lane.height - 1);
 }
 
 void TracePlot::drawLine(const Lane &lane, const std::vector<ColumnRange> &series, QRgb colour)
@@ -410,7 +432,7 @@ void TracePlot::paintEvent(QPaintEvent *event)
         if (!columns.gap[size_t(c)])
             continue;
         for (const Lane &lane : shownLayout.lanes)
-            drawColumn(lane, c, lane.top, lane.top + lane.height - 1, kGapShade);
+            shadeColumn(lane, c);
     }
     const std::vector<Lane> &lanes = shownLayout.lanes;
     drawLine(lanes[0], columns.series[AngleSeries], kAngleColour);

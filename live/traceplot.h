@@ -81,6 +81,8 @@ private:
     // whole background again.
     void startFrame(int columns);
     void drawColumn(const Lane &lane, int column, int y0, int y1, QRgb colour);
+    void shadeColumn(const Lane &lane, int column); // reports are missing there
+    void markDrawn(const Lane &lane, int column, int y0, int y1);
 
     const InputTrace *trace = nullptr;
     qint64 fromUs = 0;
