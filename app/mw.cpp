@@ -8,6 +8,7 @@
 #include "gameprofilesgroupbox.h"
 #include "hardwarepanel.h"
 #include "liveview.h"
+#include "profilebar.h"
 #include "profileeditor.h"
 #include "profilemanagement.h"
 #include "quietwidgets.h"
@@ -53,8 +54,6 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     autoApplyTimer = startedTimer(this, "autoApplyTimer", 2000);
     connect(autoApplyTimer, &QTimer::timeout, this, &MW::autoApplySettings);
 
-    indicatorTimer = startedTimer(this, "indicatorTimer", 0);
-    connect(indicatorTimer, &QTimer::timeout, this, &MW::loadSaveIndicatorTimeout);
     wireViews();
 
     setMainAreasEnabled(false);
@@ -98,9 +97,6 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     // in another mode than operational has no wheel frames to draw it.
     ui->wheelLabel->setPixmap(turnedWheel(wheelImage, 0.0f));
 
-    profileNameToolTip = ui->profilenamelineEdit->toolTip();
-    ui->profilenamelineEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QLatin1String(kProfileNamePattern)), ui->profilenamelineEdit));
 
     includedFirmwarePath = findShippedFile(QStringLiteral("VERSION"));
     qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
@@ -112,7 +108,7 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     // device), nor under any open dialog: one may be about to act on the
     // profile that is active now ("Confirm profile deletion").
     gameProfiles->setSelectProfile(
-        link, data, [this](int index) { on_selectprofilecomboBox_currentIndexChanged(index); },
+        link, data, [this](int index) { chooseProfile(index); },
         [this] {
             return !statusTimer->isActive() || QApplication::activeModalWidget() ||
                    session.motorWizard;
@@ -129,6 +125,8 @@ MW::~MW()
 // person reads them, which is the order Tab goes through them.
 void MW::placeViews()
 {
+    profileBar = new ProfileBar(session, settingsModel, ui->ProfilesTab);
+    ui->profilesLayout->addWidget(profileBar);
     profileEditor = new ProfileEditor(session, settingsModel, ui->ProfilesTab);
     ui->profilesLayout->addWidget(profileEditor);
     gameProfiles = new gameprofilesgroupbox(ui->ProfilesTab);
@@ -167,6 +165,19 @@ LiveView *MW::showLiveView()
 
 void MW::wireViews()
 {
+    connect(profileBar, &ProfileBar::profilesChanged, this, &MW::refreshAfterProfileChange);
+    connect(profileBar, &ProfileBar::profileChosen, this, [this] {
+        statusUpdate();
+        updateAllConfigValues(true);
+    });
+    connect(profileBar, &ProfileBar::profilesReordered, this, [this] { updateAllConfigValues(true); });
+    connect(profileBar, &ProfileBar::statusPassesHeld, statusTimer, &QTimer::stop);
+    connect(profileBar, &ProfileBar::statusPassesResumed, this, [this](int afterMs) {
+        if (afterMs > 0)
+            statusTimer->start(afterMs);
+        else
+            statusTimer->start();
+    });
     connect(&session, &DeviceSession::wheelInput, this, &MW::wheelUIUpdate);
     connect(hardwarePanel, &HardwarePanel::motorSetupAsked, this, &MW::openMotorSetup);
 
@@ -227,7 +238,27 @@ void MW::flash_delay_elapsed()
 
 void MW::loadSaveIndicatorTimeout()
 {
-    indicatorTimer->stop();
-    ui->importexportstatuslabel->clear();
-    ui->importexportstatuslabel->setStyleSheet(QStringLiteral("QLabel { color: green;}"));
+    profileBar->clearFileOutcome();
+}
+
+void MW::exportProfilesTo(const QString &path)
+{
+    profileBar->exportProfilesTo(path);
+}
+
+void MW::importProfilesFrom(const QString &path)
+{
+    profileBar->importProfilesFrom(path);
+}
+
+void MW::chooseProfile(int index)
+{
+    profileBar->chooseProfile(index);
+}
+
+void MW::refreshAfterProfileChange()
+{
+    profileBar->showProfiles();
+    statusUpdate();
+    updateAllConfigValues(true);
 }

@@ -12,6 +12,7 @@
 
 class ActionsColumn;
 class HardwarePanel;
+class ProfileBar;
 class LiveView;
 class ProfileEditor;
 class QDialog;
@@ -40,15 +41,12 @@ public:
 
     // Window state the slots share.
     bool firstStatusSeen = false; // the one-time checks have run
-    int lastSelectedIndex = -1;
-    QString lastProfileFilePath;      // where the profile file dialogs open next
     FirmwareVersion includedFirmware; // the image shipped beside the tool
     QString includedFirmwarePath;
     QString firmwareImagePath; // what an update flashes; empty while none is known
 
     QPointer<QDialog> analogDialog;
     QPointer<QDialog> resetCenterDialog;
-    QPointer<QDialog> reorderDialog;
     QPointer<QDialog> diagnosisDialog;
 
 public slots:
@@ -62,9 +60,11 @@ public slots:
     void flash_delay_elapsed();
     void loadSaveIndicatorTimeout();
 
-    // The profile file buttons without their file dialogs (profilefileslots.cpp).
+    // The profile file buttons without their file dialogs.
     void exportProfilesTo(const QString &path);
     void importProfilesFrom(const QString &path);
+    // What choosing a profile in the profile box does; the game watcher too.
+    void chooseProfile(int index);
 
     // Opens the Live tab, building its view the first time.
     LiveView *showLiveView();
@@ -72,18 +72,7 @@ public slots:
 private slots:
     void on_allowaccesspushButton_clicked(); // accessfix.cpp
 
-    // Profile management (profilemanagementslots.cpp), the profile file
-    // (profilefileslots.cpp) and centre reset (drivemodeslots.cpp)
-    void on_addprofilepushbutton_clicked();
-    void on_copyprofilepushButton_clicked();
-    void on_deleteprofilepushbutton_clicked();
-    void on_setdefaultprofilepushbutton_clicked();
-    void on_reorderProfilesPushButton_clicked();
-    void on_selectprofilecomboBox_currentIndexChanged(int index);
-    void on_profilenamelineEdit_editingFinished();
-    void on_exportprofilespushButton_clicked();
-    void on_importprofilespushButton_clicked();
-    void on_resetWheelCenterpushButton_clicked();
+    void on_resetWheelCenterpushButton_clicked(); // opendialogs.cpp
 
 private:
     void placeViews();
@@ -103,17 +92,12 @@ private:
     void closeDeviceDialogs();
     void setMainAreasEnabled(bool enabled);
     void setWheelPositionEnabled(bool enabled);
-    void refillProfileChoice();
-    void showSafeProfileLock(bool safeProfile);
     void showStopPrompt(QDialog *prompt);
     void runMotorWizard();
     void openMotorSetup();
     // What the operating-mode line says while a wizard has the device.
     void showWizardAtWork(const QString &text);
     void refreshAfterProfileChange();
-    QString chooseProfileFile(bool forSaving);
-    void showProfileFileOutcome(const QString &text, const QString &styleSheet,
-                                const QString &details = QString());
     // The firmware update (firmwareupdate.cpp).
     void runFirmwareUpdate();
     bool chooseFirmwareImage();
@@ -126,6 +110,7 @@ private:
     DeviceLink &link;
     DeviceData &data;
     Ui::MW *ui;
+    ProfileBar *profileBar;
     ProfileEditor *profileEditor;
     gameprofilesgroupbox *gameProfiles;
     HardwarePanel *hardwarePanel;
@@ -136,10 +121,8 @@ private:
     QTimer *wheelTimer;
     QTimer *blinkTimer;
     QTimer *autoApplyTimer;
-    QTimer *indicatorTimer;
     QPixmap wheelImage;
     float shownWheelAngle = 0.0f; // the angle the wheel picture was last turned to
     bool wheelPictureShown = false;
     bool insideStatusUpdate = false;
-    QString profileNameToolTip; // what the name field says while it can be edited
 };

@@ -1,5 +1,5 @@
 // The dialogs the window opens beside itself and keeps track of: the analog
-// axes and Diagnose. The status loop closes the analog axes' dialog when the
+// axes, Diagnose and setting the wheel centre for this session. The status loop closes the analog axes' dialog when the
 // device goes away.
 
 #include "analogconfigdialog.h"
@@ -7,6 +7,7 @@
 #include "devicesnapshot.h"
 #include "diagnosisdialog.h"
 #include "mw.h"
+#include "resetcenterdialog.h"
 
 void MW::openAnalogDialog()
 {
@@ -43,5 +44,13 @@ void MW::openDiagnosis()
         this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     diagnosisDialog = dialog;
+    dialog->show();
+}
+
+void MW::on_resetWheelCenterpushButton_clicked()
+{
+    auto *dialog = new resetcenterdialog(link, this);
+    resetCenterDialog = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }

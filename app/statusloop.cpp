@@ -8,6 +8,7 @@
 #include "fwupdatewizard.h"
 #include "hardwarepanel.h"
 #include "mw.h"
+#include "profilebar.h"
 #include "profileeditor.h"
 #include "profilefields.h"
 #include "quietwidgets.h"
@@ -250,13 +251,14 @@ void MW::setDeviceFactsKnown(bool known)
         quiet::setEnabled(fact, known);
     if (!known) {
         actionsColumn->clearSaveReminder();
-        quiet::setText(ui->defaultProfileLabel, QString());
+        profileBar->forgetDefault();
     }
 }
 
 void MW::closeDeviceDialogs()
 {
-    for (QPointer<QDialog> *dialog : {&analogDialog, &resetCenterDialog, &reorderDialog}) {
+    for (QPointer<QDialog> *dialog :
+         {&analogDialog, &resetCenterDialog, &profileBar->reorderDialog}) {
         if (*dialog) {
             (*dialog)->close();
             delete dialog->data();
