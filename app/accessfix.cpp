@@ -1,8 +1,8 @@
 #include "accessfix.h"
 
-#include "mw.h"
+#include "statuspanel.h"
 #include "udevrule.h"
-#include "ui_mw.h"
+#include "ui_statuspanel.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -129,7 +129,7 @@ AccessCommandsDialog::AccessCommandsDialog(UdevRuleInstaller::Outcome outcome,
     layout->addWidget(buttons);
 }
 
-void MW::on_allowaccesspushButton_clicked()
+void StatusPanel::on_allowaccesspushButton_clicked()
 {
     auto *installer = new UdevRuleInstaller(this);
     ui->allowaccesspushButton->setEnabled(false);
@@ -138,10 +138,10 @@ void MW::on_allowaccesspushButton_clicked()
                 installer->deleteLater();
                 ui->allowaccesspushButton->setEnabled(true);
                 if (outcome == UdevRuleInstaller::Outcome::Installed) {
-                    statusUpdate(); // reconnect now rather than within a second
+                    emit accessAllowed(); // reconnect now rather than within a second
                     return;
                 }
-                AccessCommandsDialog(outcome, details, this).exec();
+                AccessCommandsDialog(outcome, details, window()).exec();
             });
     installer->start();
 }

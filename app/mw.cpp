@@ -10,6 +10,7 @@
 #include "liveview.h"
 #include "profilebar.h"
 #include "profileeditor.h"
+#include "statuspanel.h"
 #include "profilemanagement.h"
 #include "quietwidgets.h"
 #include "statustexts.h"
@@ -42,6 +43,9 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     : QMainWindow(parent), settingsModel(deviceSession), session(deviceSession),
       link(deviceSession.link), data(deviceSession.data), ui(new Ui::MW)
 {
+    // Made before the form, so that Tab reaches it first, as it is the first
+    // thing on screen.
+    statusPanel = new StatusPanel(session, this);
     ui->setupUi(this);
     placeViews();
 
@@ -58,39 +62,7 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
 
     setMainAreasEnabled(false);
 
-    // Start-up opened the device already: say at once why it did not open.
-    ui->operationalLabel->setText(disconnectedLine(link.lastOpenFailure()).text);
-    ui->operationalLabel->setStyleSheet(labelStyleSheet(LabelColour::Red));
-    ui->operationalLabel->setWordWrap(true);
-    ui->allowaccesspushButton->setVisible(link.lastOpenFailure() == OpenFailure::NoAccess);
-    ui->estopLabel->setText(QStringLiteral("Unknown"));
-    // The status texts wrap within the window, which holds room for the
-    // longest of them from the start: the two disconnected lines, and the
-    // longest a connected wheel base makes. Their widths are shares of the
-    // row (mw.ui), not what they say, so the room stays right as they change.
-    const QString everyEffect = effectsListHtml(~0u, ~0u);
-    const QString unknown = QStringLiteral("Unknown");
-    new WrapHeightKeeper(
-        ui->statusgroupBox, ui->centralwidget,
-        {{{{ui->operationalLabel, disconnectedLine(OpenFailure::NoAccess).text},
-           {ui->estopLabel, unknown},
-           {ui->ffbeffectslabel, everyEffect}},
-          {ui->allowaccesspushButton}},
-         {{{ui->operationalLabel, disconnectedLine(OpenFailure::NotAnswering).text},
-           {ui->estopLabel, unknown},
-           {ui->ffbeffectslabel, everyEffect}},
-          {}},
-         {{{ui->operationalLabel, longestModeLine()},
-           {ui->estopLabel, longestMotorFaultsLine()},
-           {ui->ffbeffectslabel, everyEffect}},
-          {}}});
-    // The values beside the status texts keep their width, so a value that
-    // arrives does not narrow the texts and make them need more lines.
-    new TextReserve(ui->fwversionLabel, {firmwareVersionText(255, 255, 255)});
-    new TextReserve(ui->kelvafwversionLabel,
-                    {driveFirmwareText(-32768), driveFirmwareText(0), driveFirmwareText(32767)});
-    new TextReserve(ui->qvhwversionlabel,
-                    {hardwareRevisionText(0), hardwareRevisionText(1), hardwareRevisionText(2)});
+    statusPanel->holdRoomIn(ui->centralwidget);
 
     wheelImage = QPixmap(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"));
     // Upright until the device reports where the wheel is: a window that starts
@@ -125,6 +97,7 @@ MW::~MW()
 // person reads them, which is the order Tab goes through them.
 void MW::placeViews()
 {
+    ui->mainLayout->insertWidget(0, statusPanel);
     profileBar = new ProfileBar(session, settingsModel, ui->ProfilesTab);
     ui->profilesLayout->addWidget(profileBar);
     profileEditor = new ProfileEditor(session, settingsModel, ui->ProfilesTab);
@@ -165,6 +138,7 @@ LiveView *MW::showLiveView()
 
 void MW::wireViews()
 {
+    connect(statusPanel, &StatusPanel::accessAllowed, this, &MW::statusUpdate);
     connect(profileBar, &ProfileBar::profilesChanged, this, &MW::refreshAfterProfileChange);
     connect(profileBar, &ProfileBar::profileChosen, this, [this] {
         statusUpdate();

@@ -13,6 +13,7 @@
 class ActionsColumn;
 class HardwarePanel;
 class ProfileBar;
+class StatusPanel;
 class LiveView;
 class ProfileEditor;
 class QDialog;
@@ -70,7 +71,6 @@ public slots:
     LiveView *showLiveView();
 
 private slots:
-    void on_allowaccesspushButton_clicked(); // accessfix.cpp
 
     void on_resetWheelCenterpushButton_clicked(); // opendialogs.cpp
 
@@ -110,6 +110,7 @@ private:
     DeviceLink &link;
     DeviceData &data;
     Ui::MW *ui;
+    StatusPanel *statusPanel;
     ProfileBar *profileBar;
     ProfileEditor *profileEditor;
     gameprofilesgroupbox *gameProfiles;

@@ -3,6 +3,7 @@
 
 #include "motorconfigwizard.h"
 #include "mw.h"
+#include "statuspanel.h"
 #include "quietwidgets.h"
 #include "statustexts.h"
 #include "ui_mw.h"
@@ -32,6 +33,5 @@ void MW::openMotorSetup()
 
 void MW::showWizardAtWork(const QString &text)
 {
-    quiet::setText(ui->operationalLabel, text);
-    quiet::setStyleSheet(ui->operationalLabel, labelStyleSheet(LabelColour::Orange));
+    statusPanel->showModeLine({text, LabelColour::Orange});
 }

@@ -12,6 +12,7 @@
 #include "profileeditor.h"
 #include "profilefields.h"
 #include "quietwidgets.h"
+#include "statuspanel.h"
 #include "statustexts.h"
 #include "toolversion.h"
 #include "toonewfirmwareprompt.h"
@@ -116,23 +117,18 @@ void MW::showStopPrompt(QDialog *prompt)
 void MW::showConnectedStatus()
 {
     setDeviceFactsKnown(true);
-    ui->allowaccesspushButton->hide();
+    statusPanel->showVersions();
     if (driveUsbConfigShown())
         actionsColumn->setActionsEnabled(true);
     else
         setMainAreasEnabled(true);
     hardwarePanel->setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
-    quiet::setText(ui->fwversionLabel,
-                   firmwareVersionText(link.deviceStatus.fwMajor, link.deviceStatus.fwMinor,
-                                       link.deviceStatus.fwBuild));
-    quiet::setText(ui->kelvafwversionLabel, driveFirmwareText(link.deviceStatus.driveFwVersion));
-    quiet::setText(ui->qvhwversionlabel, hardwareRevisionText(link.deviceStatus.hardwareRevision));
 }
 
 void MW::showEstopAndFaults()
 {
     if (!driveUsbConfigShown())
-        setLabel(ui->estopLabel, estopFaultLine(link.deviceStatus));
+        statusPanel->showEstopLine(estopFaultLine(link.deviceStatus));
 }
 
 bool MW::driveUsbConfigShown() const
@@ -151,7 +147,7 @@ void MW::showButtonsAndEffects()
         quiet::setEnabled(hardwarePanel, false);
         quiet::setText(ui->WheelDegreesLabel, QStringLiteral("???.?? °"));
         quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: orange; }"));
-        setLabel(ui->estopLabel, {QStringLiteral("E-Stop status unknown."), LabelColour::Orange});
+        statusPanel->showEstopLine({QStringLiteral("E-Stop status unknown."), LabelColour::Orange});
     } else {
         actionsColumn->showForDevice(settingsModel.unsafeToApply);
         quiet::setEnabled(ui->resetWheelCenterpushButton, true);
@@ -159,9 +155,7 @@ void MW::showButtonsAndEffects()
         setWheelPositionEnabled(true);
         quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: black;}"));
     }
-    quiet::setWordWrap(ui->ffbeffectslabel, true);
-    quiet::setText(ui->ffbeffectslabel, effectsListHtml(link.deviceStatus.effectsInMemory,
-                                                        link.deviceStatus.effectsRecentlyChanged));
+    statusPanel->showEffectsAndBus();
 }
 
 void MW::handleOperatingMode()
@@ -198,11 +192,7 @@ void MW::handleOperatingMode()
         session.motorWizard
             ? ModeText{true, {QStringLiteral("Motor set-up in progress"), LabelColour::Orange}}
             : operatingModeText(mode, link.deviceStatus.driveFwUpdateProgress);
-    if (modeText.hasText)
-        quiet::setText(ui->operationalLabel, modeText.line.text);
-    const bool ownColour = modeText.hasText && modeText.line.colour != LabelColour::Unchanged;
-    quiet::setStyleSheet(ui->operationalLabel,
-                         labelStyleSheet(ownColour ? modeText.line.colour : LabelColour::Green));
+    statusPanel->showMode(modeText);
 
     if (mode == kDriveFirmwareUpdateMode) {
         quiet::setEnabled(hardwarePanel, false);
@@ -212,10 +202,6 @@ void MW::handleOperatingMode()
     } else if (mode == kDriveUsbConfigMode) {
         actionsColumn->showKelvaConfigMode(true);
     }
-
-    quiet::setText(ui->wlbusfaultslabel,
-                   QStringLiteral("Debug: WLBus error counter (should stay at 1): %1")
-                       .arg(link.deviceStatus.busErrorCounter));
 
     switch (session.reloadIfAsked()) {
     case DeviceSession::Reload::Failed:
@@ -239,16 +225,14 @@ void MW::showActiveProfileName()
         return;
     // No name for an active index past the list, rather than a read past it.
     const ProfileRecord *active = data.activeProfileRecord(link.deviceStatus);
-    quiet::setText(ui->activeprofilestatusfieldlabel, active ? profileName(*active) : QString());
+    statusPanel->showActiveProfileName(active ? profileName(*active) : QString());
 }
 
 // What the wheel base last said is greyed while it is away, and what says
 // it is fine ("up to date", "default profile") is not shown at all.
 void MW::setDeviceFactsKnown(bool known)
 {
-    for (QLabel *fact : {ui->fwversionLabel, ui->kelvafwversionLabel, ui->qvhwversionlabel,
-                         ui->ffbeffectslabel, ui->wlbusfaultslabel})
-        quiet::setEnabled(fact, known);
+    statusPanel->setFactsKnown(known);
     if (!known) {
         actionsColumn->clearSaveReminder();
         profileBar->forgetDefault();
@@ -276,7 +260,7 @@ void MW::disconnectedPass()
     closeDeviceDialogs();
     if (session.reconnect()) {
         setMainAreasEnabled(true);
-        ui->allowaccesspushButton->hide();
+        statusPanel->hideAccessButton();
         showActiveProfileName();
         return;
     }
@@ -288,12 +272,9 @@ void MW::showDisconnected()
 {
     setMainAreasEnabled(false);
     setDeviceFactsKnown(false);
-    setLabel(ui->operationalLabel, disconnectedLine(link.lastOpenFailure()));
-    ui->allowaccesspushButton->setVisible(link.lastOpenFailure() == OpenFailure::NoAccess);
-    setLabel(ui->estopLabel, {QStringLiteral("Unknown"), LabelColour::Orange});
+    statusPanel->showDisconnected(link.lastOpenFailure());
     setLabel(ui->WheelDegreesLabel, {QStringLiteral("???.?? °"), LabelColour::Red});
     setWheelPositionEnabled(false);
     quiet::setEnabled(ui->resetWheelCenterpushButton, false);
     actionsColumn->enableFirmwareUpdate();
-    quiet::setText(ui->activeprofilestatusfieldlabel, QStringLiteral("Unknown"));
 }
