@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <functional>
 
 class ActionsColumn;
 class HardwarePanel;
@@ -50,6 +51,20 @@ public:
     QPointer<QDialog> reorderDialog;
     QPointer<QDialog> diagnosisDialog;
 
+    // The tray's hold on the window (app/tray/). A person closing the window
+    // asks `closesToTray` whether to hide it instead; hidden, only the status
+    // pass and the game watcher run, no wheel frame and no painting.
+    void setClosesToTray(std::function<bool()> decide) { closesToTray = std::move(decide); }
+    void hideToTray();
+    void showFromTray();
+    gameprofilesgroupbox *gameProfilesGroup() const { return gameProfiles; }
+    // No profile is chosen for the user while a dialog or a long sequence
+    // has the device (the game watcher and the tray ask).
+    bool profileChoiceHeldOff() const;
+
+signals:
+    void shownChanged(bool shown);
+
 public slots:
     void statusUpdate();
     void wheelUpdate();
@@ -65,6 +80,15 @@ public slots:
     void exportProfilesTo(const QString &path);
     void importProfilesFrom(const QString &path);
 
+    // Also how the game watcher and the tray choose a profile.
+    void on_selectprofilecomboBox_currentIndexChanged(int index);
+    void openDiagnosis();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private slots:
     void on_allowaccesspushButton_clicked(); // accessfix.cpp
 
@@ -75,7 +99,6 @@ private slots:
     void on_deleteprofilepushbutton_clicked();
     void on_setdefaultprofilepushbutton_clicked();
     void on_reorderProfilesPushButton_clicked();
-    void on_selectprofilecomboBox_currentIndexChanged(int index);
     void on_profilenamelineEdit_editingFinished();
     void on_exportprofilespushButton_clicked();
     void on_importprofilespushButton_clicked();
@@ -116,7 +139,6 @@ private:
     bool tooOldUpdatePossible();
     void offerRestoreAfterUpdate();
     void openAnalogDialog();
-    void openDiagnosis();
 
     DeviceSession &session;
     DeviceLink &link;
@@ -135,5 +157,7 @@ private:
     float shownWheelAngle = 0.0f; // the angle the wheel picture was last turned to
     bool wheelPictureShown = false;
     bool insideStatusUpdate = false;
+    bool inTray = false;
+    std::function<bool()> closesToTray;
     QString profileNameToolTip; // what the name field says while it can be edited
 };
