@@ -372,10 +372,13 @@ void TrayTest::closeQuitsWithoutATrayOrFromTheTool()
         QVERIFY(f.host.messages.isEmpty());
     }
     {
-        // The window's own close (after a firmware update) still ends the tool.
+        // The window's own close (after a firmware update) still ends the
+        // tool, also from the tray, where Qt sees no last window closing.
         TrayWindow f;
-        f.window->show();
+        f.window->hideToTray();
+        QSignalSpy quit(f.tray.get(), &TrayCompanion::quitAsked);
         QVERIFY(f.window->close());
+        QVERIFY(quit.wait(1000));
         QVERIFY(f.host.messages.isEmpty());
     }
 }

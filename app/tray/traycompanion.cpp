@@ -271,9 +271,13 @@ void TrayCompanion::refreshProfileActions()
 }
 
 // The firmware update stops the status loop while it runs; its wizard
-// coming and going is what tells the tray.
+// coming and going is what tells the tray. The window's own close (after an
+// update, the too-new prompt, the session's end) ends the tool also while
+// the window is hidden, when Qt would not count it as the last one closing.
 bool TrayCompanion::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == &window && event->type() == QEvent::Close && !event->spontaneous())
+        QMetaObject::invokeMethod(this, &TrayCompanion::quitAsked, Qt::QueuedConnection);
     if (watched == &window &&
         (event->type() == QEvent::ChildPolished || event->type() == QEvent::ChildRemoved)) {
         QObject *child = static_cast<QChildEvent *>(event)->child();
