@@ -196,7 +196,8 @@ int main(int argc, char *argv[])
     // Benchmarks measure the tool without it.
     if (control && !qEnvironmentVariableIsSet("QUORVANE_BENCH_WITHOUT_DEMO_WINDOW"))
         control->show();
-    QTimer::singleShot(0, [hidden] { qCInfo(lcApp) << (hidden ? "started hidden" : "window shown"); });
+    QTimer::singleShot(0,
+                       [hidden] { qCInfo(lcApp) << (hidden ? "started hidden" : "window shown"); });
     const int result = app->exec();
 
     tray.reset();

@@ -29,10 +29,10 @@ struct ToolProcess
             environment.insert("TMPDIR", tempDir);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QUORVANE_CONFIG_PATH),
-                      QStringList{"--simulate", "--sim-flash", scratch.filePath("flash"),
-                                  "--verbose"} +
-                          arguments);
+        process.start(
+            QStringLiteral(QUORVANE_CONFIG_PATH),
+            QStringList{"--simulate", "--sim-flash", scratch.filePath("flash"), "--verbose"} +
+                arguments);
     }
     ~ToolProcess()
     {

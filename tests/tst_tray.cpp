@@ -19,8 +19,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
+#include <QtTest>
 
 Q_DECLARE_METATYPE(TrayFacts)
 Q_DECLARE_METATYPE(TrayState)
@@ -255,15 +255,18 @@ void TrayTest::notices_data()
     QTest::newRow("first look") << with(ok, [](TrayFacts &f) { f.known = false; }) << estop
                                 << QStringList();
     QTest::newRow("nothing new") << estop << estop << QStringList();
-    QTest::newRow("lost") << ok << gone << QStringList{"Wheel base lost: The Quorvane is no longer connected."};
-    QTest::newRow("back") << gone << ok << QStringList{"Wheel base back: The Quorvane is connected again."};
+    QTest::newRow("lost") << ok << gone
+                          << QStringList{"Wheel base lost: The Quorvane is no longer connected."};
+    QTest::newRow("back") << gone << ok
+                          << QStringList{"Wheel base back: The Quorvane is connected again."};
     QTest::newRow("away for an update")
         << with(ok, [](TrayFacts &f) { f.updating = true; })
         << with(gone, [](TrayFacts &f) { f.updating = true; }) << QStringList();
     QTest::newRow("E-stop") << ok << estop << QStringList{"E-Stop pressed: E-Stop is PRESSED."};
-    QTest::newRow("E-stop still pressed after a replug") << with(estop, [](TrayFacts &f) { f.connected = false; }) << estop
-                                   << QStringList{"Wheel base back: The Quorvane is connected again.",
-                                                  "E-Stop pressed: E-Stop is PRESSED."};
+    QTest::newRow("E-stop still pressed after a replug")
+        << with(estop, [](TrayFacts &f) { f.connected = false; }) << estop
+        << QStringList{"Wheel base back: The Quorvane is connected again.",
+                       "E-Stop pressed: E-Stop is PRESSED."};
     QTest::newRow("drive fault") << ok << fault
                                  << QStringList{"Drive fault: Motor Faults: Over Current!"};
     QTest::newRow("same fault again after a replug")
@@ -278,8 +281,8 @@ void TrayTest::notices_data()
     QTest::newRow("another game") << game << with(game, [](TrayFacts &f) {
         f.game = {GameWatchStatus::InForce, "rally.exe", "Drift"};
     }) << QStringList{"Game profile: Drift profile active for rally.exe"};
-    QTest::newRow("switching off") << ok << with(game, [](TrayFacts &f) { f.autoSwitch = false; })
-                                   << QStringList();
+    QTest::newRow("switching off")
+        << ok << with(game, [](TrayFacts &f) { f.autoSwitch = false; }) << QStringList();
 }
 
 void TrayTest::notices()
@@ -446,7 +449,8 @@ void TrayTest::noticesFollowTheWheelBase()
 
     f.sim.wheelBase.unplug();
     f.passes(1);
-    QCOMPARE(f.host.messages.last(), QString("Wheel base lost: The Quorvane is no longer connected."));
+    QCOMPARE(f.host.messages.last(),
+             QString("Wheel base lost: The Quorvane is no longer connected."));
     QVERIFY(f.host.toolTip.endsWith("Wheel base not connected"));
     f.sim.wheelBase.replug();
     f.sim.clock.advance(f.sim.wheelBase.reenumerateDelayMs);
@@ -519,8 +523,8 @@ void TrayTest::secondStartBringsTheWindowForward()
 
     ShowRequestServer server;
     QVERIFY(server.listen(name));
-    QCOMPARE(QFile(name).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                                          QFile::WriteOther),
+    QCOMPARE(QFile(name).permissions() &
+                 (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
              QFile::Permissions());
     QSignalSpy asked(&server, &ShowRequestServer::showRequested);
     // The system takes the connection and the bytes; the server reads them
@@ -535,8 +539,8 @@ void TrayTest::showRequestsFromOtherPeersAreDropped()
     ShowRequestServer server;
     QVERIFY(server.listen(name));
     QSignalSpy asked(&server, &ShowRequestServer::showRequested);
-    for (const QByteArray &message : {QByteArray("hello"), QByteArray("SHOW\n"),
-                                      QByteArray(100000, 'x'), QByteArray("sho")}) {
+    for (const QByteArray &message :
+         {QByteArray("hello"), QByteArray("SHOW\n"), QByteArray(100000, 'x'), QByteArray("sho")}) {
         QLocalSocket socket;
         socket.connectToServer(name);
         QVERIFY(socket.waitForConnected(1000));

@@ -20,11 +20,9 @@ bool serviceThere(const QDBusConnection &bus)
     if (names->isServiceRegistered(kService).value())
         return true;
     // Many daemons start on the first call.
-    const QDBusReply<QStringList> activatable =
-        bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                QStringLiteral("/org/freedesktop/DBus"),
-                                                QStringLiteral("org.freedesktop.DBus"),
-                                                QStringLiteral("ListActivatableNames")));
+    const QDBusReply<QStringList> activatable = bus.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")));
     return activatable.isValid() && activatable.value().contains(kService);
 }
 } // namespace
@@ -34,9 +32,9 @@ bool sendDesktopNotification(const QString &title, const QString &body, bool urg
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !serviceThere(bus))
         return false;
-    QDBusMessage notify = QDBusMessage::createMethodCall(
-        kService, QStringLiteral("/org/freedesktop/Notifications"), kService,
-        QStringLiteral("Notify"));
+    QDBusMessage notify =
+        QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/Notifications"),
+                                       kService, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("quorvane-config"));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(urgent ? 2 : 1)));

@@ -77,8 +77,8 @@ TrayFacts TrayCompanion::look() const
     TrayFacts facts;
     facts.known = deviceHeard;
     facts.connected = link.connected;
-    facts.updating = firmwareUpdate ||
-                     (link.connected && status.operatingMode == kDriveFirmwareUpdateMode);
+    facts.updating =
+        firmwareUpdate || (link.connected && status.operatingMode == kDriveFirmwareUpdateMode);
     facts.operational = status.operatingMode == kOperationalMode;
     facts.estopPressed = status.statusFlags & kStatusEstopPressed;
     facts.driveFault = status.statusFlags & kStatusDriveFault;
@@ -233,8 +233,8 @@ void TrayCompanion::refreshProfileActions()
             names << profileName(*record);
     const int active = names.isEmpty() ? -1 : int(link.deviceStatus.activeProfile);
     const bool enabled = link.connected && !link.flashBusy() &&
-                         link.deviceStatus.operatingMode == kOperationalMode &&
-                         !names.isEmpty() && !window.profileChoiceHeldOff();
+                         link.deviceStatus.operatingMode == kOperationalMode && !names.isEmpty() &&
+                         !window.profileChoiceHeldOff();
     if (names == shownProfiles && active == shownActive && enabled == profilesEnabled &&
         !profileGroup->actions().isEmpty())
         return;

@@ -4,13 +4,12 @@
 
 SystemTrayHost::SystemTrayHost() : icon(new QSystemTrayIcon)
 {
-    QObject::connect(icon, &QSystemTrayIcon::activated,
-                     [this](QSystemTrayIcon::ActivationReason reason) {
-                         if ((reason == QSystemTrayIcon::Trigger ||
-                              reason == QSystemTrayIcon::DoubleClick) &&
-                             activated)
-                             activated();
-                     });
+    QObject::connect(
+        icon, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+            if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) &&
+                activated)
+                activated();
+        });
 }
 
 SystemTrayHost::~SystemTrayHost()

@@ -83,13 +83,23 @@ QString desktopStringValue(const QString &value)
 
 bool TraySettings::wants(NoticeKind kind) const
 {
-    TraySettings copy = *this;
-    return *noticeFlag(copy, kind);
+    switch (kind) {
+    case NoticeKind::GameProfile:
+        return noticeGameProfile;
+    case NoticeKind::Estop:
+        return noticeEstop;
+    case NoticeKind::DriveFault:
+        return noticeDriveFault;
+    case NoticeKind::Connection:
+        return noticeConnection;
+    }
+    return true;
 }
 
 void TraySettings::setWants(NoticeKind kind, bool on)
 {
-    *noticeFlag(*this, kind) = on;
+    if (bool *flag = noticeFlag(*this, kind))
+        *flag = on;
 }
 
 QString traySettingsPath()

@@ -17,7 +17,7 @@ struct TrayFacts
     bool operational = false;
     bool estopPressed = false;
     bool driveFault = false;
-    QString modeText;  // the operating mode line the window shows
+    QString modeText;       // the operating mode line the window shows
     QString faultText;      // the E-stop and faults line the window shows
     QString driveFaultText; // the drive's faults alone, also while the E-stop is pressed
     QString activeProfile;
