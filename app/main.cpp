@@ -160,11 +160,14 @@ int main(int argc, char *argv[])
     // In the demo a game can be pretended to run, beside the real processes.
     std::unique_ptr<PretendProcessList> demoProcesses;
     if (wheelBase) {
+        demoProcesses = std::make_unique<PretendProcessList>(&processList());
+        setProcessList(demoProcesses.get());
+    }
+    // Benchmarks measure the tool without the demo's own window.
+    if (wheelBase && !qEnvironmentVariableIsSet("QUORVANE_BENCH_WITHOUT_DEMO_WINDOW")) {
         control = std::make_unique<SimControlWindow>(*wheelBase);
         // Closing the main window ends the demo.
         control->setAttribute(Qt::WA_QuitOnClose, false);
-        demoProcesses = std::make_unique<PretendProcessList>(&processList());
-        setProcessList(demoProcesses.get());
         QObject::connect(control.get(), &SimControlWindow::pretendGamesChanged,
                          [processes = demoProcesses.get()](const QStringList &names) {
                              processes->setPretendNames(names);
@@ -193,8 +196,7 @@ int main(int argc, char *argv[])
         window->show();
     tray->showIcon();
     // The demo's own window shows either way: it is how a game is pretended.
-    // Benchmarks measure the tool without it.
-    if (control && !qEnvironmentVariableIsSet("QUORVANE_BENCH_WITHOUT_DEMO_WINDOW"))
+    if (control)
         control->show();
     QTimer::singleShot(0,
                        [hidden] { qCInfo(lcApp) << (hidden ? "started hidden" : "window shown"); });

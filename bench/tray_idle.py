@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """What the tool costs while it waits in the tray, against the shown window.
 
-Starts quorvane-config on the virtual wheel base twice, once with its window
-shown and once with --hidden, and prints for each the CPU share of one core
+Starts quorvane-config on the virtual wheel base, one game linked to a
+profile, twice: once with its window shown and once with --hidden, and prints for each the CPU share of one core
 over the measured time and the resident memory, nobody touching anything. The
 demo's own control window stays closed in both runs: it is not the tool.
 
-usage: bench/tray_idle.py PATH/TO/quorvane-config [seconds]
+usage: bench/tray_idle.py PATH/TO/quorvane-config [seconds] [--processes N]
+
+--processes N starts idle processes until N run on the machine, for the
+process list a desktop session has (the watcher reads every process).
 
 Uses the X display in $DISPLAY when there is one (run a tray host there to
 measure with the icon docked), the offscreen platform otherwise."""
@@ -17,8 +20,21 @@ import sys
 import tempfile
 import time
 
-program = sys.argv[1]
-seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
+arguments = sys.argv[1:]
+wanted_processes = 0
+if "--processes" in arguments:
+    at = arguments.index("--processes")
+    wanted_processes = int(arguments[at + 1])
+    del arguments[at:at + 2]
+program = arguments[0]
+seconds = float(arguments[1]) if len(arguments) > 1 else 20.0
+
+
+def process_count():
+    return sum(1 for name in os.listdir("/proc") if name.isdigit())
+
+
+extra = [subprocess.Popen(["sleep", "3600"]) for _ in range(max(0, wanted_processes - process_count()))]
 
 
 def measure(hidden):
@@ -34,6 +50,13 @@ def measure(hidden):
         env["HOME"] = scratch
         env["XDG_CONFIG_HOME"] = os.path.join(scratch, ".config")
         env["XDG_DATA_HOME"] = os.path.join(scratch, ".local", "share")
+        # One game linked to a profile, as someone who keeps the tool in the
+        # tray has: the watcher reads the process list every 2 s then.
+        config = os.path.join(env["XDG_CONFIG_HOME"], "Orvelin Devices", "quorvane-config")
+        os.makedirs(config)
+        with open(os.path.join(config, "gameprofiles.ini"), "w") as rules:
+            rules.write("[General]\nautoSwitch=true\n\n[rules]\n"
+                        "1\\game=acgame.exe\n1\\profile=GT3\nsize=1\n")
         command = [program, "--simulate", "--sim-flash", os.path.join(scratch, "flash")]
         if hidden:
             command.append("--hidden")
@@ -69,7 +92,7 @@ def measure(hidden):
 
 
 platform = "offscreen" if not os.environ.get("DISPLAY") else "X display " + os.environ["DISPLAY"]
-print("virtual wheel base, operational, %s:" % platform)
+print("virtual wheel base, operational, %s, %d processes on the machine:" % (platform, process_count()))
 shown_cpu, shown_rss, wall = measure(hidden=False)
 print("  window shown:    %.2f %% of one core over %.0f s, resident memory %.1f MiB"
       % (shown_cpu, wall, shown_rss))
@@ -78,3 +101,7 @@ print("  hidden in tray:  %.2f %% of one core over %.0f s, resident memory %.1f 
       % (hidden_cpu, wall, hidden_rss))
 print("  budget hidden: at most 0.20 %% of one core (%s), at most the shown window's memory (%s)"
       % ("within" if hidden_cpu <= 0.2 else "OVER", "within" if hidden_rss <= shown_rss else "OVER"))
+
+for process in extra:
+    process.terminate()
+    process.wait()
