@@ -178,15 +178,15 @@ int main(int argc, char *argv[])
         new SideBySidePlacement(window, control.get());
     }
 
-    SystemTrayHost trayHost;
-    auto tray = std::make_unique<TrayCompanion>(*window, session, trayHost);
+    auto trayHost = std::make_unique<SystemTrayHost>();
+    auto tray = std::make_unique<TrayCompanion>(*window, session, *trayHost);
     QObject::connect(tray.get(), &TrayCompanion::quitAsked, app.get(), &QApplication::quit);
-    ShowRequestServer showRequests;
-    QObject::connect(&showRequests, &ShowRequestServer::showRequested, window, [window] {
+    auto showRequests = std::make_unique<ShowRequestServer>();
+    QObject::connect(showRequests.get(), &ShowRequestServer::showRequested, window, [window] {
         window->showFromTray();
         qCInfo(lcApp) << "window brought forward for a second start";
     });
-    if (!showRequests.listen(showRequestSocketName(instanceKey())))
+    if (!showRequests->listen(showRequestSocketName(instanceKey())))
         qCWarning(lcApp) << "a second start cannot bring this window forward";
 
     const bool hidden = tray->startsHidden(options.hidden);
@@ -202,7 +202,9 @@ int main(int argc, char *argv[])
                        [hidden] { qCInfo(lcApp) << (hidden ? "started hidden" : "window shown"); });
     const int result = app->exec();
 
+    showRequests.reset();
     tray.reset();
+    trayHost.reset();
     session.data.profileList.clear();
     delete window;
     control.reset();
