@@ -1,3 +1,4 @@
+#include "fwupdatewizard.h"
 #include "gameprofilesgroupbox.h"
 #include "gamerules.h"
 #include "processlist.h"
@@ -163,6 +164,7 @@ private slots:
     void trayMenuChoosesAProfile();
     void noticesFollowTheWheelBase();
     void noticeKindsCanBeSwitchedOff();
+    void firmwareUpdateShowsAsUpdating();
     void startHidden();
     void secondStartBringsTheWindowForward();
     void showRequestsFromOtherPeersAreDropped();
@@ -478,6 +480,20 @@ void TrayTest::noticeKindsCanBeSwitchedOff()
     f.passes(1);
     QVERIFY(f.host.messages.isEmpty());
     QCOMPARE(f.tray->facts().estopPressed, true); // the icon still says so
+}
+
+// The update stops the status loop: the wizard itself tells the tray.
+void TrayTest::firmwareUpdateShowsAsUpdating()
+{
+    TrayWindow f;
+    QCOMPARE(trayState(f.tray->facts()), TrayState::Operational);
+    auto *wizard = new fwupdatewizard(fwupdatewizard::Variant::Normal, QString(), f.sim.session,
+                                      f.window.get());
+    wizard->ensurePolished();
+    QCOMPARE(trayState(f.tray->facts()), TrayState::Updating);
+    QVERIFY(f.host.toolTip.contains("\nFirmware update"));
+    delete wizard;
+    QCOMPARE(trayState(f.tray->facts()), TrayState::Operational);
 }
 
 void TrayTest::startHidden()

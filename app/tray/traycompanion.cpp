@@ -83,7 +83,10 @@ TrayFacts TrayCompanion::look() const
     facts.estopPressed = status.statusFlags & kStatusEstopPressed;
     facts.driveFault = status.statusFlags & kStatusDriveFault;
     const ModeText mode = operatingModeText(status.operatingMode, status.driveFwUpdateProgress);
-    facts.modeText = mode.hasText ? mode.line.text : lastFacts.modeText;
+    // As the window's mode line says it while the update has the device.
+    facts.modeText = firmwareUpdate ? QStringLiteral("Firmware update in progress")
+                     : mode.hasText ? mode.line.text
+                                    : lastFacts.modeText;
     facts.faultText = estopFaultLine(status).text;
     DeviceStatus faultsOnly = status;
     faultsOnly.statusFlags &= ~kStatusEstopPressed;
