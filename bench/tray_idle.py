@@ -60,7 +60,8 @@ def measure(hidden):
         command = [program, "--simulate", "--sim-flash", os.path.join(scratch, "flash")]
         if hidden:
             command.append("--hidden")
-        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+        errors = open(os.path.join(scratch, "stderr"), "w+")
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=errors,
                                    env=env, text=True)
         started = "started hidden" if hidden else "window shown"
         for line in process.stdout:
@@ -83,6 +84,10 @@ def measure(hidden):
         cpu_before, wall_before = cpu_seconds(), time.monotonic()
         time.sleep(seconds)
         cpu_after, wall_after = cpu_seconds(), time.monotonic()
+        if process.poll() is not None:
+            errors.seek(0)
+            sys.exit("quorvane-config ended early with status %d:\n%s"
+                     % (process.returncode, errors.read()[-2000:]))
         with open("/proc/%d/status" % process.pid) as status:
             rss = int(next(l for l in status if l.startswith("VmRSS")).split()[1])
         process.terminate()
