@@ -88,12 +88,15 @@ struct TrayWindow : WindowFixture
         tray.reset();
         setProcessList(nullptr);
     }
-    // The close a person makes with the title bar.
+    // The close a person makes with the title bar: a close event from the
+    // window system, and the hide Qt follows an accepted one with.
     bool closeByHand()
     {
         QCloseEvent event;
         QSpontaneKeyEvent::setSpontaneous(&event);
         QApplication::instance()->notify(window.get(), &event); // sendEvent would unmark it
+        if (event.isAccepted())
+            window->hide();
         return event.isAccepted();
     }
     // An entry of the menu or its submenus, as a person finds it.
@@ -375,6 +378,7 @@ void TrayTest::closeQuitsWithoutATrayOrFromTheTool()
         f.window->show();
         QVERIFY(f.closeByHand());
         QVERIFY(f.host.messages.isEmpty());
+        QVERIFY(QApplication::quitOnLastWindowClosed()); // the last window closing ends it
     }
     {
         // The window's own close (after a firmware update) still ends the

@@ -28,10 +28,10 @@ TrayCompanion::TrayCompanion(MW &window, DeviceSession &session, TrayHost &host,
     buildMenu();
 
     window.setClosesToTray([this] { return closeToTray(); });
-    connect(&window, &MW::shownChanged, this, [this] {
-        // A dialog opened from the tray must not end the tool when it closes
-        // while the window is away.
-        QApplication::setQuitOnLastWindowClosed(this->window.isVisible());
+    // Back from the tray, closing the window without a tray ends the tool again.
+    connect(&window, &MW::shownChanged, this, [](bool shown) {
+        if (shown)
+            QApplication::setQuitOnLastWindowClosed(true);
     });
     window.installEventFilter(this);
     // What the device says first is its state at start: shown, not announced.
@@ -131,6 +131,9 @@ bool TrayCompanion::closeToTray()
 {
     if (!host.available())
         return false;
+    // A dialog opened from the tray must not end the tool when it closes
+    // while the window is away.
+    QApplication::setQuitOnLastWindowClosed(false);
     if (!traySettings.closeNoticeShown) {
         announce(QStringLiteral("Quorvane Configuration Tool is still running"),
                  QStringLiteral("It switches game profiles and warns of faults from the tray. "
