@@ -420,8 +420,8 @@ void TrayTest::trayMenuChoosesAProfile()
     QVERIFY(f.action("trayProfileAction1")->isChecked());
 
     gt3->trigger();
-    QCOMPARE(f.link.deviceStatus.activeProfile, uint16_t(2));
-    QCOMPARE(choice->currentIndex(), 2); // as the profile box would have chosen it
+    QCOMPARE(int(f.link.deviceStatus.activeProfile), 2); // a copy: the record is packed
+    QCOMPARE(choice->currentIndex(), 2);                 // as the profile box would have chosen it
     QVERIFY(f.host.toolTip.endsWith("Profile: GT3"));
     QVERIFY(f.action("trayProfileAction2")->isChecked());
 
@@ -430,7 +430,7 @@ void TrayTest::trayMenuChoosesAProfile()
     f.tray->refresh();
     QVERIFY(!f.action("trayProfileAction3")->isEnabled());
     f.action("trayProfileAction3")->trigger();
-    QCOMPARE(f.link.deviceStatus.activeProfile, uint16_t(2));
+    QCOMPARE(int(f.link.deviceStatus.activeProfile), 2);
 }
 
 void TrayTest::noticesFollowTheWheelBase()
