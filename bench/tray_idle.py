@@ -96,17 +96,19 @@ def measure(hidden):
     return share, rss / 1024.0, wall_after - wall_before
 
 
-platform = "offscreen" if not os.environ.get("DISPLAY") else "X display " + os.environ["DISPLAY"]
-print("virtual wheel base, operational, %s, %d processes on the machine:" % (platform, process_count()))
-shown_cpu, shown_rss, wall = measure(hidden=False)
-print("  window shown:    %.2f %% of one core over %.0f s, resident memory %.1f MiB"
-      % (shown_cpu, wall, shown_rss))
-hidden_cpu, hidden_rss, wall = measure(hidden=True)
-print("  hidden in tray:  %.2f %% of one core over %.0f s, resident memory %.1f MiB"
-      % (hidden_cpu, wall, hidden_rss))
-print("  budget hidden: at most 0.20 %% of one core (%s), at most the shown window's memory (%s)"
-      % ("within" if hidden_cpu <= 0.2 else "OVER", "within" if hidden_rss <= shown_rss else "OVER"))
-
-for process in extra:
-    process.terminate()
-    process.wait()
+# The idle processes go whatever happens to the measurement.
+try:
+    platform = "offscreen" if not os.environ.get("DISPLAY") else "X display " + os.environ["DISPLAY"]
+    print("virtual wheel base, operational, %s, %d processes on the machine:" % (platform, process_count()))
+    shown_cpu, shown_rss, wall = measure(hidden=False)
+    print("  window shown:    %.2f %% of one core over %.0f s, resident memory %.1f MiB"
+          % (shown_cpu, wall, shown_rss))
+    hidden_cpu, hidden_rss, wall = measure(hidden=True)
+    print("  hidden in tray:  %.2f %% of one core over %.0f s, resident memory %.1f MiB"
+          % (hidden_cpu, wall, hidden_rss))
+    print("  budget hidden: at most 0.20 %% of one core (%s), at most the shown window's memory (%s)"
+          % ("within" if hidden_cpu <= 0.2 else "OVER", "within" if hidden_rss <= shown_rss else "OVER"))
+finally:
+    for process in extra:
+        process.terminate()
+        process.wait()
