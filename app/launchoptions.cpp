@@ -19,6 +19,8 @@ std::variant<LaunchOptions, QString> parseLaunchOptions(const QStringList &argum
             options.simulate = true;
         } else if (argument == QLatin1String("--verbose")) {
             options.verbose = true;
+        } else if (argument == QLatin1String("--hidden")) {
+            options.hidden = true;
         } else if (argument == QLatin1String("--version")) {
             options.version = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
@@ -59,6 +61,7 @@ QString launchUsage()
         "  --device VID:PID   USB vendor and product id in hex (default 1209:5171)\n"
         "  --firmware FILE    the firmware image an update flashes (default: the one\n"
         "                     shipped with the tool)\n"
+        "  --hidden           start in the tray with the window hidden\n"
         "  --verbose          print the diagnostic lines (also: QT_LOGGING_RULES=quorvane.*=true)\n"
         "  --help             print this and stop\n"
         "  --version          print the tool's version and the shipped firmware image's\n");

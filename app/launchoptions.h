@@ -15,6 +15,7 @@ struct LaunchOptions
     bool verbose = false; // the diagnostic lines on the terminal
     bool version = false; // print the versions and stop
     bool help = false;    // print the usage and stop
+    bool hidden = false;  // start in the tray, the window hidden (the autostart entry)
     QString firmwarePath; // the image an update flashes; empty: the one shipped beside the program
 };
 

@@ -10,9 +10,12 @@
 #include "processlist.h"
 #include "runguard.h"
 #include "sessionfile.h"
+#include "showrequest.h"
 #include "simcontrolwindow.h"
 #include "simhidport.h"
 #include "toolpaths.h"
+#include "traycompanion.h"
+#include "trayhost.h"
 #include "versionreport.h"
 #include "virtualwheelbase.h"
 #include "windowplacement.h"
@@ -102,8 +105,15 @@ int main(int argc, char *argv[])
     }
 
     auto guard = std::make_unique<RunGuard>(instanceKey());
-    if (!guard->tryToRun())
+    if (!guard->tryToRun()) {
+        // The running copy brings its window forward; a start from the
+        // desktop session's autostart leaves it where it is.
+        if (!options.hidden) {
+            QCoreApplication app(argc, argv);
+            askRunningCopyToShow(showRequestSocketName(instanceKey()));
+        }
         return 0;
+    }
     if (!options.verbose)
         quietDiagnostics();
     qInstallMessageHandler(writeDiagnostic);
@@ -150,11 +160,14 @@ int main(int argc, char *argv[])
     // In the demo a game can be pretended to run, beside the real processes.
     std::unique_ptr<PretendProcessList> demoProcesses;
     if (wheelBase) {
+        demoProcesses = std::make_unique<PretendProcessList>(&processList());
+        setProcessList(demoProcesses.get());
+    }
+    // Benchmarks measure the tool without the demo's own window.
+    if (wheelBase && !qEnvironmentVariableIsSet("QUORVANE_BENCH_WITHOUT_DEMO_WINDOW")) {
         control = std::make_unique<SimControlWindow>(*wheelBase);
         // Closing the main window ends the demo.
         control->setAttribute(Qt::WA_QuitOnClose, false);
-        demoProcesses = std::make_unique<PretendProcessList>(&processList());
-        setProcessList(demoProcesses.get());
         QObject::connect(control.get(), &SimControlWindow::pretendGamesChanged,
                          [processes = demoProcesses.get()](const QStringList &names) {
                              processes->setPretendNames(names);
@@ -164,12 +177,34 @@ int main(int argc, char *argv[])
                              [&] { keepDriveState(*wheelBase, defaultSessionFilePath()); });
         new SideBySidePlacement(window, control.get());
     }
-    window->show();
+
+    auto trayHost = std::make_unique<SystemTrayHost>();
+    auto tray = std::make_unique<TrayCompanion>(*window, session, *trayHost);
+    QObject::connect(tray.get(), &TrayCompanion::quitAsked, app.get(), &QApplication::quit);
+    auto showRequests = std::make_unique<ShowRequestServer>();
+    QObject::connect(showRequests.get(), &ShowRequestServer::showRequested, window, [window] {
+        window->showFromTray();
+        qCInfo(lcApp) << "window brought forward for a second start";
+    });
+    if (!showRequests->listen(showRequestSocketName(instanceKey())))
+        qCWarning(lcApp) << "a second start cannot bring this window forward";
+
+    const bool hidden = tray->startsHidden(options.hidden);
+    if (hidden)
+        window->hideToTray();
+    else
+        window->show();
+    tray->showIcon();
+    // The demo's own window shows either way: it is how a game is pretended.
     if (control)
         control->show();
-    QTimer::singleShot(0, [] { qCInfo(lcApp) << "window shown"; });
+    QTimer::singleShot(0,
+                       [hidden] { qCInfo(lcApp) << (hidden ? "started hidden" : "window shown"); });
     const int result = app->exec();
 
+    showRequests.reset();
+    tray.reset();
+    trayHost.reset();
     session.data.profileList.clear();
     delete window;
     control.reset();

@@ -21,6 +21,7 @@
 #include "wrapheight.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTimer>
@@ -81,10 +82,67 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     // profile that is active now ("Confirm profile deletion").
     gameProfiles->setSelectProfile(
         link, data, [this](int index) { chooseProfile(index); },
-        [this] {
-            return !statusTimer->isActive() || QApplication::activeModalWidget() ||
-                   session.motorWizard;
-        });
+        [this] { return profileChoiceHeldOff(); });
+}
+
+bool MW::profileChoiceHeldOff() const
+{
+    return !statusTimer->isActive() || QApplication::activeModalWidget() || session.motorWizard;
+}
+
+// Only a person's close goes to the tray: the window's own close() (after a
+// firmware update, the too-new prompt) still ends the tool.
+void MW::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous() && closesToTray && closesToTray()) {
+        event->ignore();
+        hideToTray();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MW::hideToTray()
+{
+    // What quitting would end ends here too: the analog axes' dialog
+    // returns the device to calibrated mode, and an edit made just before
+    // is sent rather than left for the next show.
+    closeDeviceDialogs();
+    autoApplySettings();
+    inTray = true;
+    wheelTimer->stop();
+    blinkTimer->stop();
+    autoApplyTimer->stop();
+    hide();
+}
+
+void MW::showFromTray()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void MW::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (inTray) {
+        inTray = false;
+        blinkTimer->start(250);
+        autoApplyTimer->start(2000);
+        if (link.connected)
+            wheelTimer->start(40);
+    }
+    emit shownChanged(true);
+}
+
+void MW::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    emit shownChanged(false);
 }
 
 MW::~MW()

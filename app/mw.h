@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <functional>
 
 class ActionsColumn;
 class HardwarePanel;
@@ -50,6 +51,20 @@ public:
     QPointer<QDialog> resetCenterDialog;
     QPointer<QDialog> diagnosisDialog;
 
+    // The tray's hold on the window (app/tray/). A person closing the window
+    // asks `closesToTray` whether to hide it instead; hidden, only the status
+    // pass and the game watcher run, no wheel frame and no painting.
+    void setClosesToTray(std::function<bool()> decide) { closesToTray = std::move(decide); }
+    void hideToTray();
+    void showFromTray();
+    gameprofilesgroupbox *gameProfilesGroup() const { return gameProfiles; }
+    // No profile is chosen for the user while a dialog or a long sequence
+    // has the device (the game watcher and the tray ask).
+    bool profileChoiceHeldOff() const;
+
+signals:
+    void shownChanged(bool shown);
+
 public slots:
     void statusUpdate();
     void wheelUpdate();
@@ -64,11 +79,19 @@ public slots:
     // The profile file buttons without their file dialogs.
     void exportProfilesTo(const QString &path);
     void importProfilesFrom(const QString &path);
-    // What choosing a profile in the profile box does; the game watcher too.
+    // What choosing a profile in the profile box does; the game watcher and
+    // the tray too.
     void chooseProfile(int index);
 
     // Opens the Live tab, building its view the first time.
     LiveView *showLiveView();
+
+    void openDiagnosis();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private slots:
 
@@ -104,7 +127,6 @@ private:
     bool tooOldUpdatePossible();
     void offerRestoreAfterUpdate();
     void openAnalogDialog();
-    void openDiagnosis();
 
     DeviceSession &session;
     DeviceLink &link;
@@ -126,4 +148,6 @@ private:
     float shownWheelAngle = 0.0f; // the angle the wheel picture was last turned to
     bool wheelPictureShown = false;
     bool insideStatusUpdate = false;
+    bool inTray = false;
+    std::function<bool()> closesToTray;
 };

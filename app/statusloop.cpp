@@ -173,7 +173,7 @@ void MW::handleOperatingMode()
         actionsColumn->setAnalogsEnabled(true);
         setMainAreasEnabled(true);
         hardwarePanel->setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
-        if (!wheelTimer->isActive())
+        if (!wheelTimer->isActive() && !inTray)
             wheelTimer->start(40);
         actionsColumn->showKelvaConfigMode(false);
         break;

@@ -138,8 +138,12 @@ void gameprofilesgroupbox::showRules()
 void gameprofilesgroupbox::showStatus()
 {
     const GameRules &rules = rulesFile.current();
-    ui->gamestatuslabel->setText(
-        gameWatchStatusText(watcher.status(), rules.autoSwitch, !rules.rules.isEmpty()));
+    const QString text =
+        gameWatchStatusText(watcher.status(), rules.autoSwitch, !rules.rules.isEmpty());
+    if (text == ui->gamestatuslabel->text())
+        return;
+    ui->gamestatuslabel->setText(text);
+    emit watchStatusChanged();
 }
 
 void gameprofilesgroupbox::on_addgamepushButton_clicked()
@@ -166,7 +170,22 @@ void gameprofilesgroupbox::on_removegamepushButton_clicked()
 
 void gameprofilesgroupbox::on_autoswitchcheckBox_clicked(bool checked)
 {
-    editRules([&](GameRules &rules) { rules.autoSwitch = checked; });
+    setSwitchAutomatically(checked);
+}
+
+bool gameprofilesgroupbox::switchesAutomatically() const
+{
+    return hasRules() && rulesFile.current().autoSwitch;
+}
+
+bool gameprofilesgroupbox::hasRules() const
+{
+    return !rulesFile.current().rules.isEmpty();
+}
+
+void gameprofilesgroupbox::setSwitchAutomatically(bool on)
+{
+    editRules([&](GameRules &rules) { rules.autoSwitch = on; });
     pollGames();
 }
 

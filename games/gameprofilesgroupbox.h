@@ -31,6 +31,16 @@ public:
                           std::function<void(int index)> select, std::function<bool()> holdOff);
 
     const GameWatcher &gameWatcher() const { return watcher; }
+    // "Switch profiles automatically" as the check box shows it: on, and
+    // some rule to switch by.
+    bool switchesAutomatically() const;
+    bool hasRules() const;
+    // What the check box does, for a place outside the window (the tray).
+    void setSwitchAutomatically(bool on);
+
+signals:
+    // The line saying which rule is in force changed.
+    void watchStatusChanged();
 
 public slots:
     // One look at the processes (gameWatchTimer, every kGamePollIntervalMs).

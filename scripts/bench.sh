@@ -29,3 +29,7 @@ for device in "" --no-device; do
     env -u DISPLAY python3 "${idle[@]}" $device
     xvfb-run -a -s "-screen 0 1920x1080x24" python3 "${idle[@]}" $device
 done
+# Waiting in the tray against the shown window.
+tray=("$root/bench/tray_idle.py" "$root/build-bench/app/quorvane-config" "${TRAY_SECONDS:-20}")
+env -u DISPLAY python3 "${tray[@]}"
+xvfb-run -a -s "-screen 0 1920x1080x24" python3 "${tray[@]}"

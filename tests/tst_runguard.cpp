@@ -20,7 +20,8 @@ struct ToolProcess
     QProcess process;
 
     // tempDir: the copy's temporary folder, where Qt keeps the guard's key files.
-    explicit ToolProcess(const QString &key, const QString &tempDir = QString())
+    explicit ToolProcess(const QString &key, const QString &tempDir = QString(),
+                         const QStringList &arguments = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QUORVANE_INSTANCE_KEY", key);
@@ -28,8 +29,10 @@ struct ToolProcess
             environment.insert("TMPDIR", tempDir);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QUORVANE_CONFIG_PATH),
-                      {"--simulate", "--sim-flash", scratch.filePath("flash"), "--verbose"});
+        process.start(
+            QStringLiteral(QUORVANE_CONFIG_PATH),
+            QStringList{"--simulate", "--sim-flash", scratch.filePath("flash"), "--verbose"} +
+                arguments);
     }
     ~ToolProcess()
     {
@@ -39,17 +42,18 @@ struct ToolProcess
         }
     }
     // Up once the device is open (--verbose prints it): the guard is held by then.
-    bool waitUntilUp()
+    bool waitUntilUp() { return waitFor("opened quorvane successfully"); }
+    bool waitFor(const QByteArray &line)
     {
-        QByteArray output;
         for (int i = 0; i < 200 && process.state() != QProcess::NotRunning; ++i) {
             process.waitForReadyRead(100);
             output += process.readAllStandardOutput();
-            if (output.contains("opened quorvane successfully"))
+            if (output.contains(line))
                 return true;
         }
         return false;
     }
+    QByteArray output;
 };
 } // namespace
 
@@ -62,6 +66,7 @@ private slots:
     void keysAreSha1OfKeyAndSalt();
     void secondGuardIsRefusedUntilTheFirstIsGone();
     void secondStartExitsQuietly();
+    void secondStartBringsTheWindowForward();
     void startAfterACrashSucceeds();
     void startAfterACrashAndACleanedTempFolderSucceeds();
 };
@@ -101,6 +106,26 @@ void RunGuardTest::secondStartExitsQuietly()
     QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process.exitCode(), 0);
     QCOMPARE(second.process.readAllStandardOutput(), QByteArray()); // never opened the device
+    QCOMPARE(first.process.state(), QProcess::Running);
+}
+
+// The first copy waits hidden, as started with the desktop session.
+void RunGuardTest::secondStartBringsTheWindowForward()
+{
+    const QString key = uniqueKey();
+    ToolProcess first(key, QString(), {"--hidden"});
+    QVERIFY(first.waitFor("started hidden"));
+
+    ToolProcess autostarted(key, QString(), {"--hidden"});
+    QVERIFY(autostarted.process.waitForFinished(10000));
+    QCOMPARE(autostarted.process.exitCode(), 0);
+    ToolProcess second(key);
+    QVERIFY(second.process.waitForFinished(10000));
+    QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process.exitCode(), 0);
+    QCOMPARE(second.process.readAllStandardOutput(), QByteArray());
+    QVERIFY(first.waitFor("window brought forward for a second start"));
+    QCOMPARE(first.output.count("window brought forward"), 1); // not for the --hidden one
     QCOMPARE(first.process.state(), QProcess::Running);
 }
 
