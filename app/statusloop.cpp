@@ -17,6 +17,7 @@
 #include "ui_mw.h"
 #include "windowmodal.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -41,6 +42,8 @@ void MW::statusUpdate()
     if (insideStatusUpdate)
         return;
     QScopedValueRollback<bool> inside(insideStatusUpdate, true);
+    // Whatever the pass found, the reminder under Save says it.
+    const auto reminder = qScopeGuard([this] { followSaveReminder(); });
 
     statusTimer->start(1000);
     if (link.flashBusy()) {
