@@ -287,6 +287,31 @@ private:
         std::array<uint8_t, kReplyReportSize> bytes = {};
         size_t length = 0;
     };
+    // The host's input queue, as deep as the OS keeps it and allocated with
+    // the wheel base: a thousand reports a second pass through it.
+    class InputQueue
+    {
+    public:
+        bool empty() const { return count == 0; }
+        size_t size() const { return count; }
+        const InputReport &front() const { return reports[head]; }
+        void pop_front()
+        {
+            head = (head + 1) % reports.size();
+            --count;
+        }
+        void push_back(const InputReport &report)
+        {
+            reports[(head + count) % reports.size()] = report;
+            ++count;
+        }
+        void clear() { head = count = 0; }
+
+    private:
+        std::array<InputReport, kInputQueueDepth> reports;
+        size_t head = 0;
+        size_t count = 0;
+    };
     struct PendingReply
     {
         qint64 dueMs;
@@ -330,7 +355,7 @@ private:
 
     quint64 currentHandle = 0; // 0: no handle open
     quint64 nextHandle = 1;
-    std::deque<InputReport> inputQueue;
+    InputQueue inputQueue;
     std::deque<PendingReply> pendingReplies;
     QueuePolicy queuePolicy = QueuePolicy::DropNewest;
 
