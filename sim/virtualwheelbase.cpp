@@ -65,6 +65,8 @@ int VirtualWheelBase::hostWrite(quint64 handle, const uint8_t *data, size_t leng
     } else if (report.reportId() == kOperatingReportId) {
         handleOperatingCommand(report.bytes);
     }
+    if (onChange)
+        onChange();
     return static_cast<int>(length);
 }
 
@@ -106,6 +108,8 @@ void VirtualWheelBase::unplug()
     currentHandle = 0;
     inputQueue.clear();
     pendingReplies.clear();
+    if (onChange)
+        onChange();
 }
 
 void VirtualWheelBase::replug()
@@ -118,6 +122,8 @@ void VirtualWheelBase::replug()
     if (!programIntact)
         clearBootloaderSession();
     reenumerate(!programIntact);
+    if (onChange)
+        onChange();
 }
 
 void VirtualWheelBase::reenumerate(bool asBootloader)

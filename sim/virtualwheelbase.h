@@ -230,6 +230,10 @@ public:
     void clearStatusOverrides() { statusOverrides.clear(); }
     // Event pages report this head index, whatever the ring says (-1: the ring's).
     void forceEventHeadIndex(int index) { forcedEventHead = index; }
+    // Called once a report from the host has acted and when the cable is
+    // pulled or plugged in: what the model shows may have changed. The demo's
+    // control window follows the model by it.
+    void setOnChange(std::function<void()> hook) { onChange = std::move(hook); }
     // Called for every report received, after it is recorded and before it acts.
     void setOnReportReceived(std::function<void(const ReceivedReport &)> hook)
     {
@@ -393,6 +397,7 @@ private:
     int failingCode = -1;
     std::map<int, QByteArray> statusOverrides;
     std::function<void(const ReceivedReport &)> onReport;
+    std::function<void()> onChange;
 
     std::vector<ReceivedReport> received;
 };
