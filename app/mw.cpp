@@ -41,6 +41,7 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
 {
     ui->setupUi(this);
     placeViews();
+    new quiet::TabLayoutRequests(ui->tabWidget);
 
     statusTimer = startedTimer(this, "statusTimer", 1000);
     connect(statusTimer, &QTimer::timeout, this, &MW::statusUpdate);
