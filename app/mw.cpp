@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -92,6 +93,12 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
                     {driveFirmwareText(-32768), driveFirmwareText(0), driveFirmwareText(32767)});
     new TextReserve(ui->qvhwversionlabel,
                     {hardwareRevisionText(0), hardwareRevisionText(1), hardwareRevisionText(2)});
+    // And the angle, as far as the widest steering range the profile editor
+    // takes: a turning wheel would lay the overview out anew at every width.
+    const int widestRange = profileEditor->findChild<QSpinBox *>(
+                                QStringLiteral("SteeringAngleSpinBox"))->maximum();
+    new TextReserve(ui->WheelDegreesLabel,
+                    {wheelAngleText(-widestRange / 2.0f), QStringLiteral("???.?? °")});
 
     // The wheel picture stands upright until the device reports where the
     // wheel is; a window that starts in another mode has no wheel frames.

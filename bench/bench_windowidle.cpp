@@ -1,5 +1,6 @@
 // The process's CPU share while the main window runs its own timers on the
-// wall clock, on the virtual wheel base streaming at 1 kHz: with the wheel
+// wall clock, on the virtual wheel base streaming at 1 kHz, beside that of
+// an empty 40 ms timer in the same process before the window: with the wheel
 // at rest and the window shown, then with the wheel turning all the time (a
 // racer's wheel while the tool sits behind the game) and the window shown,
 // behind another tab, covered by another window, minimised and hidden. The
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -43,6 +45,18 @@ void runEventLoopFor(int ms)
 }
 
 // Lock to lock and back in 4 s: the shown angle moves every frame.
+// Counts the widgets painted.
+class PaintCount : public QObject
+{
+public:
+    quint64 paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 uint16_t turning(qint64 ms)
 {
     const qint64 phase = ms % 4000;
@@ -60,6 +74,24 @@ int main(int argc, char **argv)
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
+
+    // The yardstick: what waking every 40 ms costs in this process when
+    // nothing is done, which the wheel frame's cadence cannot go below.
+    std::printf("CPU share of the process, main window on the virtual wheel base at 1 kHz, "
+                "%d s each, %s:\n",
+                seconds, qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "X display");
+    if (QStringLiteral("empty").contains(only)) {
+        QTimer empty;
+        QObject::connect(&empty, &QTimer::timeout, [] {});
+        empty.start(40);
+        runEventLoopFor(1000);
+        const double cpuBefore = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        runEventLoopFor(seconds * 1000);
+        std::printf("  %-36s %6.3f %% of one core\n", "no window, an empty 40 ms timer",
+                    100.0 * (processCpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0));
+    }
 
     SteadyClock clock;
     VirtualWheelBase wheelBase(clock);
@@ -97,9 +129,6 @@ int main(int argc, char **argv)
          [&] { window.showNormal(); }},
         {"wheel turning, window hidden", true, [&] { window.hide(); }, [&] { window.show(); }},
     };
-    std::printf("CPU share of the process, main window on the virtual wheel base at 1 kHz, "
-                "%d s each, %s:\n",
-                seconds, qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "X display");
     for (const Case &c : cases) {
         if (!QString::fromLatin1(c.name).contains(only))
             continue;
@@ -107,13 +136,19 @@ int main(int argc, char **argv)
         c.enter();
         runEventLoopFor(1000);
         const quint64 readBefore = session.link.inputReports.end();
+        PaintCount painted;
+        app.installEventFilter(&painted);
         const double cpuBefore = processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         runEventLoopFor(seconds * 1000);
         const double share = 100.0 * (processCpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0);
-        std::printf("  %-36s %6.3f %% of one core   (%llu reports read)\n", c.name, share,
-                    (unsigned long long)(session.link.inputReports.end() - readBefore));
+        app.removeEventFilter(&painted);
+        std::printf("  %-36s %6.3f %% of one core   (%llu reports read, %.0f widgets painted a "
+                    "second)\n",
+                    c.name, share,
+                    (unsigned long long)(session.link.inputReports.end() - readBefore),
+                    painted.paints / (wall.elapsed() / 1000.0));
         c.leave();
     }
     session.data.profileList.clear();

@@ -327,7 +327,8 @@ private:
     void emitJoystickReportsUpTo(qint64 untilUs);
     void enqueue(const InputReport &report);
     bool queueFull() const { return int(inputQueue.size()) >= kInputQueueDepth; }
-    InputReport joystickReport(qint64 atMs) const;
+    InputReport joystickReport(qint64 atMs,
+                               const std::array<uint16_t, kAnalogAxisCount> &axes) const;
     void sendReply(const uint8_t *bytes, size_t length);
     void reenumerate(bool asBootloader);
 
