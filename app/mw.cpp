@@ -95,8 +95,8 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
                     {hardwareRevisionText(0), hardwareRevisionText(1), hardwareRevisionText(2)});
     // And the angle, as far as the widest steering range the profile editor
     // takes: a turning wheel would lay the overview out anew at every width.
-    const int widestRange = profileEditor->findChild<QSpinBox *>(
-                                QStringLiteral("SteeringAngleSpinBox"))->maximum();
+    const int widestRange =
+        profileEditor->findChild<QSpinBox *>(QStringLiteral("SteeringAngleSpinBox"))->maximum();
     new TextReserve(ui->WheelDegreesLabel,
                     {wheelAngleText(-widestRange / 2.0f), QStringLiteral("???.?? °")});
 

@@ -2,9 +2,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>

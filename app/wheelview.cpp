@@ -110,8 +110,7 @@ void MW::showWheelInput(bool withAngleText)
         if (data.analogSettings.axes[axis].pin != 0) {
             quiet::setFormat(bars[axis], QStringLiteral("%p%"));
             quiet::setValue(bars[axis], value);
-            quiet::setText(values[axis],
-                           wheelTexts.axes[size_t(axis)].text(value, axisValueText));
+            quiet::setText(values[axis], wheelTexts.axes[size_t(axis)].text(value, axisValueText));
         } else {
             quiet::setText(values[axis], QStringLiteral("disabled"));
             quiet::setValue(bars[axis], 0);

@@ -99,7 +99,7 @@ private:
     SimFirmwarePanel *firmwarePanel = nullptr;
     MotorSetupGroup *motorSetupGroup = nullptr;
 
-    QStringList pinLabels; // the analog pins by number, as the route labels show them
+    QStringList pinLabels;         // the analog pins by number, as the route labels show them
     QTimer *changeTimer = nullptr; // the refresh after the model changed
     QTimer *motionTimer = nullptr; // runs while the wheel moves by itself
 };

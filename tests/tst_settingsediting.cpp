@@ -421,7 +421,8 @@ void SettingsEditingTest::saveButtonGoesWithTheConnection()
     f.sim.wheelBase.unplug();
     f.wheelFrame(); // the next wheel read notices
     QVERIFY(!f.link.connected);
-    QVERIFY(!f.find<QPushButton>("SaveToFlashButton")->isEnabled()); // at once
+    // At once, not at a later tick of the reminder.
+    QVERIFY(!f.find<QPushButton>("SaveToFlashButton")->isEnabled());
     f.window->settingschangedblink(); // the next 250 ms tick
     QVERIFY(!f.find<QPushButton>("SaveToFlashButton")->isEnabled());
 }
