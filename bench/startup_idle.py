@@ -63,9 +63,20 @@ def measure(command):
     shown = time.monotonic() - started
 
     def cpu_seconds():
-        with open("/proc/%d/stat" % process.pid) as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / ticks
+        # Every thread's time on a CPU, to the microsecond, where the kernel
+        # tells it (/proc/PID/task/TID/sched); the clock ticks of
+        # /proc/PID/stat are 10 ms, a tenth of a per cent over 10 s.
+        try:
+            total = 0.0
+            for task in os.listdir("/proc/%d/task" % process.pid):
+                with open("/proc/%d/task/%s/sched" % (process.pid, task)) as sched:
+                    line = next(l for l in sched if l.startswith("se.sum_exec_runtime"))
+                total += float(line.split(":")[1]) / 1000.0
+            return total
+        except (OSError, ValueError, StopIteration):
+            with open("/proc/%d/stat" % process.pid) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / ticks
 
     time.sleep(2.0)  # past the first full read of the device
     cpu_before, wall_before = cpu_seconds(), time.monotonic()
@@ -104,7 +115,7 @@ platform = "offscreen" if env.get("QT_QPA_PLATFORM") == "offscreen" else "X disp
 print("%s, %s%s:" % (where, platform,
                      ", median of %d rounds" % rounds if rounds > 1 else ""))
 rows = [("start to window shown", "%.0f ms", 0),
-        ("idle CPU share over %.0f s" % seconds, "%.2f %% of one core", 1),
+        ("idle CPU share over %.0f s" % seconds, "%.3f %% of one core", 1),
         ("resident memory", "%.1f MiB", 2)]
 for name, form, index in rows:
     line = "  %s: %s" % (name, form % median(tool_runs, index))
