@@ -217,6 +217,10 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
     connect(changeTimer, &QTimer::timeout, this, &SimControlWindow::refresh);
     motionTimer = new QTimer(this);
     connect(motionTimer, &QTimer::timeout, this, &SimControlWindow::refresh);
+    expiryTimer = new QTimer(this);
+    expiryTimer->setSingleShot(true);
+    expiryTimer->setTimerType(Qt::PreciseTimer);
+    connect(expiryTimer, &QTimer::timeout, this, &SimControlWindow::refresh);
     wheelBase.setOnChange([this] { refreshSoon(); });
     // What a person does here may show elsewhere in the window: the state
     // line, the motor's stage. (Sliders move the inputs alone.)
@@ -510,8 +514,8 @@ void SimControlWindow::setEffect(int bit, bool inMemory)
     const VirtualWheelBase::Firmware &firmware = wheelBase.firmware;
     // The wheel base's clock, so the 30 s run on virtual time in tests.
     effectCheckedAtMs[size_t(bit)] = inMemory ? wheelBase.timeBase().nowMs() : -1;
-    if (inMemory) // the mark expires then
-        QTimer::singleShot(kRecentlyChangedMs, this, &SimControlWindow::refresh);
+    if (inMemory)
+        refreshEffects(); // looks out for the mark's expiry
     if (inMemory)
         wheelBase.setEffects(firmware.effectsInMemory | mask,
                              firmware.effectsRecentlyChanged | mask);
@@ -600,4 +604,16 @@ void SimControlWindow::refreshEffects()
     }
     if (expired)
         wheelBase.setEffects(firmware.effectsInMemory, firmware.effectsRecentlyChanged & ~expired);
+
+    // Back when the next mark is due; a timer that came early finds it here
+    // again and waits out the rest.
+    qint64 nextDue = -1;
+    for (qint64 checkedAt : effectCheckedAtMs) {
+        if (checkedAt >= 0 && (nextDue < 0 || checkedAt + kRecentlyChangedMs < nextDue))
+            nextDue = checkedAt + kRecentlyChangedMs;
+    }
+    if (nextDue >= 0)
+        expiryTimer->start(int(std::max<qint64>(0, nextDue - now)));
+    else
+        expiryTimer->stop();
 }

@@ -102,4 +102,5 @@ private:
     QStringList pinLabels;         // the analog pins by number, as the route labels show them
     QTimer *changeTimer = nullptr; // the refresh after the model changed
     QTimer *motionTimer = nullptr; // runs while the wheel moves by itself
+    QTimer *expiryTimer = nullptr; // until the next effect's "recently changed" mark expires
 };

@@ -358,8 +358,8 @@ void SimControlWindowTest::followsTheModelWithoutCallingBack()
     QCOMPARE(kept.count(), 0);
 }
 
-// No timer runs while nothing moves; what the tool or the cable changes
-// shows once the events waiting now are handled, in one refresh.
+// No timer runs while nothing moves or expires; what the tool or the cable
+// changes shows once the events waiting now are handled, in one refresh.
 void SimControlWindowTest::refreshesWhenTheModelChangesAndRestsOtherwise()
 {
     SimulatedDevice sim;
@@ -392,6 +392,14 @@ void SimControlWindowTest::refreshesWhenTheModelChangesAndRestsOtherwise()
     QCOMPARE(running(), QStringList("250"));
     child<QCheckBox>(window, "swingCheckBox")->click();
     QCoreApplication::processEvents();
+    QCOMPARE(running(), QStringList());
+
+    // And a checked effect until its "recently changed" mark is due.
+    child<QCheckBox>(window, "effectCheckBox3")->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(running(), QStringList("30000"));
+    sim.clock.advance(30000);
+    window.refresh();
     QCOMPARE(running(), QStringList());
 }
 
