@@ -33,8 +33,8 @@ void MW::runFirmwareUpdate()
     if (result != QDialog::Accepted) {
         statusTimer->start(1000);
         wheelTimer->start(40);
-        blinkTimer->start(250);
         autoApplyTimer->start(2000);
+        followSaveReminder();
     }
     close();
 }

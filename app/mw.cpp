@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,12 +50,14 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     statusPanel = new StatusPanel(session, this);
     ui->setupUi(this);
     placeViews();
+    new quiet::TabLayoutRequests(ui->tabWidget);
 
     statusTimer = startedTimer(this, "statusTimer", 1000);
     connect(statusTimer, &QTimer::timeout, this, &MW::statusUpdate);
     wheelTimer = startedTimer(this, "wheelTimer", 40);
     connect(wheelTimer, &QTimer::timeout, this, &MW::wheelUpdate);
-    blinkTimer = startedTimer(this, "blinkTimer", 250);
+    // Started by followSaveReminder while there is something to blink about.
+    blinkTimer = startedTimer(this, "blinkTimer", 0);
     connect(blinkTimer, &QTimer::timeout, this, &MW::settingschangedblink);
     autoApplyTimer = startedTimer(this, "autoApplyTimer", 2000);
     connect(autoApplyTimer, &QTimer::timeout, this, &MW::autoApplySettings);
@@ -64,11 +67,16 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     setMainAreasEnabled(false);
 
     statusPanel->holdRoomIn(ui->centralwidget);
+    // And the angle, as far as the widest steering range the profile editor
+    // takes: a turning wheel would lay the overview out anew at every width.
+    const int widestRange =
+        profileEditor->findChild<QSpinBox *>(QStringLiteral("SteeringAngleSpinBox"))->maximum();
+    new TextReserve(ui->WheelDegreesLabel,
+                    {wheelAngleText(-widestRange / 2.0f), QStringLiteral("???.?? °")});
 
-    wheelImage = QPixmap(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"));
-    // Upright until the device reports where the wheel is: a window that starts
-    // in another mode than operational has no wheel frames to draw it.
-    ui->wheelLabel->setPixmap(turnedWheel(wheelImage, 0.0f));
+    // The wheel picture stands upright until the device reports where the
+    // wheel is; a window that starts in another mode has no wheel frames.
+    watchWheelDisplay();
 
 
     includedFirmwarePath = findShippedFile(QStringLiteral("VERSION"));
@@ -211,6 +219,7 @@ void MW::wireViews()
             statusTimer->start();
     });
     connect(&session, &DeviceSession::wheelInput, this, &MW::wheelUIUpdate);
+    connect(&session, &DeviceSession::connectionChanged, this, &MW::followSaveReminder);
     connect(hardwarePanel, &HardwarePanel::motorSetupAsked, this, &MW::openMotorSetup);
 
     connect(&settingsModel, &SettingsModel::safetyChecked, actionsColumn,
@@ -223,13 +232,16 @@ void MW::wireViews()
     connect(actionsColumn, &ActionsColumn::analogDialogAsked, this, &MW::openAnalogDialog);
     connect(actionsColumn, &ActionsColumn::diagnosisAsked, this, &MW::openDiagnosis);
     connect(actionsColumn, &ActionsColumn::firmwareUpdateAsked, this, &MW::runFirmwareUpdate);
-    connect(actionsColumn, &ActionsColumn::driveUsbConfigEntered, this,
-            [this] { setMainAreasEnabled(false); });
+    connect(actionsColumn, &ActionsColumn::driveUsbConfigEntered, this, [this] {
+        setMainAreasEnabled(false);
+        followSaveReminder();
+    });
     connect(actionsColumn, &ActionsColumn::driveUsbConfigLeft, this, [this] {
         hardwarePanel->setEnabled(true);
         hardwarePanel->setBumpstopBoxesEnabled(data.hardwareSettings.bumpstopEnabled == 1);
         ui->OverviewTab->setEnabled(true);
         ui->ProfilesTab->setEnabled(true);
+        followSaveReminder();
     });
 }
 
@@ -256,11 +268,32 @@ void MW::autoApplySettings()
     }
     qCDebug(lcApp) << "autoupdate required";
     settingsModel.sendPendingEdits();
+    if (!link.connected)
+        followSaveReminder();
 }
 
 void MW::settingschangedblink()
 {
     actionsColumn->showSaveReminder(link.connected, link.deviceStatus.settingsUnsaved == 1);
+}
+
+// What the reminder says changes with a status reply, a lost connection or
+// the drive's USB configuration mode; only the blink needs a timer.
+void MW::followSaveReminder()
+{
+    // Stopped while a prompt or the firmware update has the device.
+    if (!statusTimer->isActive())
+        return;
+    const bool blinking = link.connected && !actionsColumn->kelvaConfigMode() &&
+                          link.deviceStatus.settingsUnsaved == 1;
+    if (blinking) {
+        // The first tick comes 250 ms on, as it always did.
+        if (!blinkTimer->isActive())
+            blinkTimer->start(250);
+        return;
+    }
+    blinkTimer->stop();
+    settingschangedblink();
 }
 
 void MW::flash_delay_elapsed()

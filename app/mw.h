@@ -3,11 +3,11 @@
 #include "devicesession.h"
 #include "firmwareversion.h"
 #include "settingsmodel.h"
+#include "wheeldisplay.h"
 #include "wirerecords.h"
 
 #include <QDialog>
 #include <QMainWindow>
-#include <QPixmap>
 #include <QPointer>
 #include <functional>
 
@@ -72,6 +72,9 @@ public slots:
     void updateAllConfigValues(bool force_all_values);
     void setProfileControlsEnabled(bool enabled);
     void settingschangedblink();
+    // Runs the reminder's blink while the wheel base holds unsaved settings,
+    // and otherwise shows it once, as it stands now.
+    void followSaveReminder();
     void autoApplySettings();
     void flash_delay_elapsed();
     void loadSaveIndicatorTimeout();
@@ -127,6 +130,11 @@ private:
     bool tooOldUpdatePossible();
     void offerRestoreAfterUpdate();
     void openAnalogDialog();
+    // The live display (wheelview.cpp): the last report shown, and whether
+    // anybody can see it.
+    void showWheelInput(bool withAngleText);
+    bool wheelDisplaySeen() const;
+    void watchWheelDisplay();
 
     DeviceSession &session;
     DeviceLink &link;
@@ -144,9 +152,8 @@ private:
     QTimer *wheelTimer;
     QTimer *blinkTimer;
     QTimer *autoApplyTimer;
-    QPixmap wheelImage;
-    float shownWheelAngle = 0.0f; // the angle the wheel picture was last turned to
-    bool wheelPictureShown = false;
+    WheelInputTexts wheelTexts;
+    bool wheelDisplayMissed = false; // a report came while nobody could see the display
     bool insideStatusUpdate = false;
     bool inTray = false;
     std::function<bool()> closesToTray;

@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
 
 // Setters for what the window shows that leave a widget alone when it shows
 // that already. Setting the same value again is not free in Qt: a style sheet
@@ -67,5 +70,50 @@ template <typename Control, typename Value> void setValueBlocked(Control *contro
     const QSignalBlocker blocker(control);
     control->setValue(value);
 }
+
+// A tab widget repaints the whole of itself whenever something inside it asks
+// for a layout pass, and a label asks for one each time its text changes: a
+// live value on a tab would repaint every widget of the tab 25 times a
+// second. The request is let through only when what the tab widget lays
+// itself out from has changed (its size hints, which take in its pages', and
+// its tab bar's); the label itself still repaints.
+class TabLayoutRequests : public QObject
+{
+public:
+    explicit TabLayoutRequests(QTabWidget *tabs) : QObject(tabs), tabs(tabs)
+    {
+        tabs->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::LayoutRequest)
+            return false;
+        const Hints now{tabs->sizeHint(), tabs->minimumSizeHint(), tabs->tabBar()->sizeHint(),
+                        tabs->hasHeightForWidth() ? tabs->heightForWidth(tabs->width()) : -1};
+        if (known && now == laidOutFor)
+            return true;
+        laidOutFor = now;
+        known = true;
+        return false;
+    }
+
+private:
+    struct Hints
+    {
+        QSize size;
+        QSize minimum;
+        QSize tabBar; // the tab widget's own hint caps the tab bar's
+        int heightForWidth;
+        bool operator==(const Hints &other) const
+        {
+            return size == other.size && minimum == other.minimum && tabBar == other.tabBar &&
+                   heightForWidth == other.heightForWidth;
+        }
+    };
+    QTabWidget *tabs;
+    Hints laidOutFor;
+    bool known = false;
+};
 
 } // namespace quiet

@@ -19,6 +19,7 @@
 #include "ui_mw.h"
 #include "windowmodal.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -43,6 +44,8 @@ void MW::statusUpdate()
     if (insideStatusUpdate)
         return;
     QScopedValueRollback<bool> inside(insideStatusUpdate, true);
+    // Whatever the pass found, the reminder under Save says it.
+    const auto reminder = qScopeGuard([this] { followSaveReminder(); });
 
     statusTimer->start(1000);
     if (link.flashBusy()) {

@@ -102,14 +102,23 @@ void statusRoundTripAt2msLatency(benchmark::State &state)
 }
 
 // One wheel display frame: 40 joystick reports have queued up at 1 kHz.
+// Each is read with its own call, as hidapi hands them over; per_report is
+// the frame's time shared out over them, the virtual wheel base's making
+// and queueing of the report included.
 void wheelReadFrame(benchmark::State &state)
 {
     Rig rig(1000);
+    const quint64 before = rig.link.inputReports.end();
     for (auto _ : state) {
         rig.clock.advance(40);
         if (!rig.link.readWheelInput())
             state.SkipWithError("wheel read failed");
     }
+    const double reports = double(rig.link.inputReports.end() - before);
+    state.counters["reports_per_frame"] =
+        benchmark::Counter(reports, benchmark::Counter::kAvgIterations);
+    state.counters["per_report"] =
+        benchmark::Counter(reports, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // The waits the protocol prescribes (25 ms between profile halves, 20 ms
 // between event pages, 10 ms between drive configuration chunks and 200 ms

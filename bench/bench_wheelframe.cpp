@@ -1,6 +1,7 @@
 // The cost of one frame of the live wheel display (every 40 ms while the
 // device is operational), on the virtual wheel base at zero latency: the
-// joystick read plus the repaint, and the repaint alone.
+// joystick read plus the repaint, that and the painting it leads to, and the
+// repaint alone.
 
 #include "devicesession.h"
 #include "mw.h"
@@ -64,6 +65,30 @@ void turningWheelFrame(benchmark::State &state)
     }
 }
 
+// The same with the painting it leads to: the event loop paints what the
+// frame changed (picture, angle, axes) into the window's backing store.
+void turningWheelFramePainted(benchmark::State &state)
+{
+    WindowRig rig;
+    EventCounter counter;
+    for (QTimer *timer : rig.window->findChildren<QTimer *>())
+        timer->installEventFilter(&counter);
+    qApp->installEventFilter(&counter);
+    QApplication::processEvents();
+    counter.paints = 0;
+    uint16_t position = 0;
+    for (auto _ : state) {
+        position = uint16_t(position + 97);
+        rig.wheelBase.inputs.wheelPosition = position;
+        rig.clock.advance(40);
+        rig.window->wheelUpdate();
+        QApplication::processEvents();
+    }
+    qApp->removeEventFilter(&counter);
+    state.counters["widgets_painted"] =
+        benchmark::Counter(double(counter.paints), benchmark::Counter::kAvgIterations);
+}
+
 void turningWheelRepaintOnly(benchmark::State &state)
 {
     WindowRig rig;
@@ -118,6 +143,7 @@ void statusPass(benchmark::State &state)
 } // namespace
 
 BENCHMARK(turningWheelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(turningWheelFramePainted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(turningWheelRepaintOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(restingWheelFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(statusPass)->Unit(benchmark::kMicrosecond);

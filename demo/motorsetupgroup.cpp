@@ -74,10 +74,9 @@ MotorSetupGroup::MotorSetupGroup(VirtualWheelBase &wheelBase, QWidget *parent)
     layout->addWidget(failInitialisationCheckBox);
     layout->addWidget(motorStateLabel);
 
+    initialisingTimer = new QTimer(this);
+    connect(initialisingTimer, &QTimer::timeout, this, &MotorSetupGroup::refresh);
     refresh();
-    auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &MotorSetupGroup::refresh);
-    timer->start(kRefreshMs);
 }
 
 void MotorSetupGroup::refresh()
@@ -97,4 +96,9 @@ void MotorSetupGroup::refresh()
                              .arg(indexText(wheelBase));
     if (motorStateLabel->text() != text)
         motorStateLabel->setText(text);
+    const bool initialising = wheelBase.motor.stage == VirtualWheelBase::Motor::Stage::Initialising;
+    if (initialising && !initialisingTimer->isActive())
+        initialisingTimer->start(kRefreshMs);
+    else if (!initialising)
+        initialisingTimer->stop();
 }

@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QLabel;
+class QTimer;
 class VirtualWheelBase;
 
 // The demo's motor set-up controls: a wheel base that still needs its motor
@@ -17,6 +18,8 @@ public:
     explicit MotorSetupGroup(VirtualWheelBase &wheelBase, QWidget *parent = nullptr);
 
 public slots:
+    // Follows the model; the control window calls it when the model changed,
+    // and it ticks by itself while the motor initialises, to count the seconds.
     void refresh();
 
 private:
@@ -24,4 +27,5 @@ private:
     QCheckBox *needsSetupCheckBox;
     QCheckBox *failInitialisationCheckBox;
     QLabel *motorStateLabel;
+    QTimer *initialisingTimer;
 };

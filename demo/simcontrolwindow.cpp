@@ -23,7 +23,7 @@
 #include <cmath>
 
 namespace {
-constexpr int kRefreshMs = 250;
+constexpr int kMotionRefreshMs = 250; // the slider follows a moving wheel
 constexpr int kRawMax = 65535;
 constexpr int kRawCentre = 32767;
 constexpr double kSwingPeriodMs = 6000;
@@ -196,7 +196,7 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
     auto *right = new QVBoxLayout;
     right->addWidget(createDriveGroup());
     right->addWidget(createEffectsGroup());
-    right->addWidget(new MotorSetupGroup(wheelBase));
+    right->addWidget(motorSetupGroup = new MotorSetupGroup(wheelBase));
     right->addWidget(createGameGroup());
     right->addStretch();
 
@@ -212,14 +212,29 @@ SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
     layout->addLayout(columns);
     layout->addWidget(stateLabel);
 
+    changeTimer = new QTimer(this);
+    changeTimer->setSingleShot(true);
+    connect(changeTimer, &QTimer::timeout, this, &SimControlWindow::refresh);
+    motionTimer = new QTimer(this);
+    connect(motionTimer, &QTimer::timeout, this, &SimControlWindow::refresh);
+    expiryTimer = new QTimer(this);
+    expiryTimer->setSingleShot(true);
+    expiryTimer->setTimerType(Qt::PreciseTimer);
+    connect(expiryTimer, &QTimer::timeout, this, &SimControlWindow::refresh);
+    wheelBase.setOnChange([this] { refreshSoon(); });
+    // What a person does here may show elsewhere in the window: the state
+    // line, the motor's stage. (Sliders move the inputs alone.)
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        connect(button, &QAbstractButton::clicked, this, &SimControlWindow::refreshSoon);
+    for (QComboBox *box : findChildren<QComboBox *>())
+        connect(box, QOverload<int>::of(&QComboBox::activated), this,
+                &SimControlWindow::refreshSoon);
     refresh();
-    auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &SimControlWindow::refresh);
-    timer->start(kRefreshMs);
 }
 
 SimControlWindow::~SimControlWindow()
 {
+    wheelBase.setOnChange(nullptr);
     // The motion function writes into this window.
     if (swingCheckBox->isChecked() || sweepCheckBox->isChecked())
         wheelBase.setWheelMotion(nullptr);
@@ -266,6 +281,8 @@ QWidget *SimControlWindow::createWheelGroup()
 
 QWidget *SimControlWindow::createAnalogGroup()
 {
+    for (const QString &name : analogPinItems())
+        pinLabels << pinLabel(name);
     auto *group = new QGroupBox(tr("Analog inputs"));
     auto *grid = new QGridLayout(group);
     const QStringList names = analogAxisNames();
@@ -468,6 +485,10 @@ void SimControlWindow::setAutomaticMotion(uint16_t (*motion)(qint64 ms))
 {
     wheelSlider->setEnabled(!motion);
     centreButton->setEnabled(!motion);
+    if (motion)
+        motionTimer->start(kMotionRefreshMs);
+    else
+        motionTimer->stop();
     if (motion) {
         swingPosition = wheelBase.inputs.wheelPosition;
         wheelBase.setWheelMotion(
@@ -494,11 +515,19 @@ void SimControlWindow::setEffect(int bit, bool inMemory)
     // The wheel base's clock, so the 30 s run on virtual time in tests.
     effectCheckedAtMs[size_t(bit)] = inMemory ? wheelBase.timeBase().nowMs() : -1;
     if (inMemory)
+        refreshEffects(); // looks out for the mark's expiry
+    if (inMemory)
         wheelBase.setEffects(firmware.effectsInMemory | mask,
                              firmware.effectsRecentlyChanged | mask);
     else
         wheelBase.setEffects(firmware.effectsInMemory & ~mask,
                              firmware.effectsRecentlyChanged & ~mask);
+}
+
+void SimControlWindow::refreshSoon()
+{
+    if (!changeTimer->isActive())
+        changeTimer->start(0);
 }
 
 void SimControlWindow::refresh()
@@ -514,6 +543,7 @@ void SimControlWindow::refresh()
     showChecked(silentCheckBox, !wheelBase.isAnswering());
     showChecked(usbTroubleCheckBox, wheelBase.usbTrouble());
     firmwarePanel->refresh();
+    motorSetupGroup->refresh();
     showText(stateLabel, stateLine(wheelBase));
 }
 
@@ -525,12 +555,11 @@ void SimControlWindow::refreshWheel()
 
 void SimControlWindow::refreshAnalog()
 {
-    const QStringList pinNames = analogPinItems();
     for (int axis = 0; axis < kAnalogAxisCount; ++axis) {
         QSlider *slider = axisSliders[size_t(axis)];
         const int pin = routedPin(wheelBase, axis);
         slider->setEnabled(pin != 0);
-        showText(routeLabels[size_t(axis)], pin ? pinLabel(pinNames.value(pin)) : tr("not routed"));
+        showText(routeLabels[size_t(axis)], pin ? pinLabels.value(pin) : tr("not routed"));
         if (pin)
             showValue(slider, wheelBase.inputs.pins[size_t(pin)]);
     }
@@ -575,4 +604,16 @@ void SimControlWindow::refreshEffects()
     }
     if (expired)
         wheelBase.setEffects(firmware.effectsInMemory, firmware.effectsRecentlyChanged & ~expired);
+
+    // Back when the next mark is due; a timer that came early finds it here
+    // again and waits out the rest.
+    qint64 nextDue = -1;
+    for (qint64 checkedAt : effectCheckedAtMs) {
+        if (checkedAt >= 0 && (nextDue < 0 || checkedAt + kRecentlyChangedMs < nextDue))
+            nextDue = checkedAt + kRecentlyChangedMs;
+    }
+    if (nextDue >= 0)
+        expiryTimer->start(int(std::max<qint64>(0, nextDue - now)));
+    else
+        expiryTimer->stop();
 }

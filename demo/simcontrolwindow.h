@@ -12,7 +12,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QTimer;
 class QToolButton;
+class MotorSetupGroup;
 class SimFirmwarePanel;
 class VirtualWheelBase;
 
@@ -33,7 +35,9 @@ public:
     static constexpr int kEffectTypeCount = 13;
 
 public slots:
-    // Brings the controls in line with the model; a 250 ms timer calls it.
+    // Brings the controls in line with the model. It runs once the model
+    // says it changed, while the wheel moves by itself, and when a checked
+    // effect's "recently changed" mark is due to expire.
     void refresh();
 
 signals:
@@ -57,6 +61,8 @@ private:
     void moveAnalogInput(int axis, int value);
     void setEffect(int bit, bool inMemory);
 
+    // One refresh for whatever changed since the events now waiting.
+    void refreshSoon();
     void refreshWheel();
     void refreshAnalog();
     void refreshButtons();
@@ -91,4 +97,10 @@ private:
     QPushButton *pretendGameButton = nullptr;
     QLabel *stateLabel = nullptr;
     SimFirmwarePanel *firmwarePanel = nullptr;
+    MotorSetupGroup *motorSetupGroup = nullptr;
+
+    QStringList pinLabels;         // the analog pins by number, as the route labels show them
+    QTimer *changeTimer = nullptr; // the refresh after the model changed
+    QTimer *motionTimer = nullptr; // runs while the wheel moves by itself
+    QTimer *expiryTimer = nullptr; // until the next effect's "recently changed" mark expires
 };

@@ -4,9 +4,12 @@
 # answers in 2 ms, the drive configuration upload, one frame of the wheel
 # display and the repaint cost of an unchanged status pass, the profile file
 # and the long profile sequences, one poll of the game watcher with 500
-# processes, and the program's start-up time, idle CPU share and memory,
-# operational on the virtual wheel base and with no device, off screen and
-# under Xvfb (IDLE_SECONDS each, 30 s); the Live view's repaint with 10 s of
+# processes, the window's CPU share with the wheel turning while shown,
+# behind another tab, covered, minimised and hidden (WINDOW_SECONDS each,
+# 10 s), and the program's start-up time, idle CPU share and memory beside a
+# bare QMainWindow's, operational on the virtual wheel base and with no
+# device, off screen and under Xvfb (IDLE_SECONDS each, 30 s, in
+# IDLE_ROUNDS turns, 3); the Live view's repaint with 10 s of
 # four series at 1 kHz beside Qt Charts drawing the same, and the joystick
 # reports the device sent against those the ring received over the window's
 # passes on three tabs (RING_SECONDS, 20 s, each), the Live tab last, with the
@@ -24,7 +27,11 @@ cmake --build "$root/build-bench"
 "$root/build-bench/bench/bench_firmwareupload"
 "$root/build-bench/bench/bench_liveview"
 "$root/build-bench/bench/bench_reportring" "${RING_SECONDS:-20}"
-idle=("$root/bench/startup_idle.py" "$root/build-bench/app/quorvane-config" "${IDLE_SECONDS:-30}")
+env -u DISPLAY "$root/build-bench/bench/bench_windowidle" "${WINDOW_SECONDS:-10}"
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    "$root/build-bench/bench/bench_windowidle" "${WINDOW_SECONDS:-10}"
+idle=("$root/bench/startup_idle.py" "$root/build-bench/app/quorvane-config" "${IDLE_SECONDS:-30}"
+      --bare "$root/build-bench/bench/bare_window" --rounds "${IDLE_ROUNDS:-3}")
 for device in "" --no-device; do
     env -u DISPLAY python3 "${idle[@]}" $device
     xvfb-run -a -s "-screen 0 1920x1080x24" python3 "${idle[@]}" $device

@@ -65,6 +65,8 @@ int VirtualWheelBase::hostWrite(quint64 handle, const uint8_t *data, size_t leng
     } else if (report.reportId() == kOperatingReportId) {
         handleOperatingCommand(report.bytes);
     }
+    if (onChange)
+        onChange();
     return static_cast<int>(length);
 }
 
@@ -106,6 +108,8 @@ void VirtualWheelBase::unplug()
     currentHandle = 0;
     inputQueue.clear();
     pendingReplies.clear();
+    if (onChange)
+        onChange();
 }
 
 void VirtualWheelBase::replug()
@@ -118,6 +122,8 @@ void VirtualWheelBase::replug()
     if (!programIntact)
         clearBootloaderSession();
     reenumerate(!programIntact);
+    if (onChange)
+        onChange();
 }
 
 void VirtualWheelBase::reenumerate(bool asBootloader)
@@ -178,6 +184,9 @@ void VirtualWheelBase::emitJoystickReportsUpTo(qint64 untilUs)
     const qint64 oldestKept = queuePolicy == QueuePolicy::DropOldest
                                   ? last - kInputQueueDepth + 1
                                   : std::numeric_limits<qint64>::min();
+    // The pedals and buttons stand still within one batch; only the wheel's
+    // motion follows the clock.
+    const auto axes = axisValues();
     for (qint64 k = first; k <= last; ++k) {
         const qint64 atMs = (streamOriginUs + k * periodUs) / 1000;
         const UsbTrouble trouble = usbTroubleOn ? usbTroubleAt(atMs) : UsbTrouble::None;
@@ -189,7 +198,7 @@ void VirtualWheelBase::emitJoystickReportsUpTo(qint64 untilUs)
         else if (k < oldestKept || (queuePolicy == QueuePolicy::DropNewest && queueFull()))
             ++reportsLostInQueue;
         else
-            enqueue(joystickReport(atMs));
+            enqueue(joystickReport(atMs, axes));
     }
     streamEmitted += due;
 }
@@ -224,12 +233,13 @@ void VirtualWheelBase::enqueue(const InputReport &report)
     inputQueue.push_back(report);
 }
 
-VirtualWheelBase::InputReport VirtualWheelBase::joystickReport(qint64 atMs) const
+VirtualWheelBase::InputReport
+VirtualWheelBase::joystickReport(qint64 atMs,
+                                 const std::array<uint16_t, kAnalogAxisCount> &axes) const
 {
     WheelInputReport data;
     const int physical = wheelMotion ? wheelMotion(atMs) : inputs.wheelPosition;
     data.wheelPosition = uint16_t(std::clamp(physical - centreShift, 0, 65535));
-    const auto axes = axisValues();
     std::copy(axes.begin(), axes.end(), data.axes);
     data.buttons = inputs.buttons;
     InputReport report;

@@ -230,6 +230,10 @@ public:
     void clearStatusOverrides() { statusOverrides.clear(); }
     // Event pages report this head index, whatever the ring says (-1: the ring's).
     void forceEventHeadIndex(int index) { forcedEventHead = index; }
+    // Called once a report from the host has acted and when the cable is
+    // pulled or plugged in: what the model shows may have changed. The demo's
+    // control window follows the model by it.
+    void setOnChange(std::function<void()> hook) { onChange = std::move(hook); }
     // Called for every report received, after it is recorded and before it acts.
     void setOnReportReceived(std::function<void(const ReceivedReport &)> hook)
     {
@@ -287,6 +291,31 @@ private:
         std::array<uint8_t, kReplyReportSize> bytes = {};
         size_t length = 0;
     };
+    // The host's input queue, as deep as the OS keeps it and allocated with
+    // the wheel base: a thousand reports a second pass through it.
+    class InputQueue
+    {
+    public:
+        bool empty() const { return count == 0; }
+        size_t size() const { return count; }
+        const InputReport &front() const { return reports[head]; }
+        void pop_front()
+        {
+            head = (head + 1) % reports.size();
+            --count;
+        }
+        void push_back(const InputReport &report)
+        {
+            reports[(head + count) % reports.size()] = report;
+            ++count;
+        }
+        void clear() { head = count = 0; }
+
+    private:
+        std::array<InputReport, kInputQueueDepth> reports;
+        size_t head = 0;
+        size_t count = 0;
+    };
     struct PendingReply
     {
         qint64 dueMs;
@@ -298,7 +327,8 @@ private:
     void emitJoystickReportsUpTo(qint64 untilUs);
     void enqueue(const InputReport &report);
     bool queueFull() const { return int(inputQueue.size()) >= kInputQueueDepth; }
-    InputReport joystickReport(qint64 atMs) const;
+    InputReport joystickReport(qint64 atMs,
+                               const std::array<uint16_t, kAnalogAxisCount> &axes) const;
     void sendReply(const uint8_t *bytes, size_t length);
     void reenumerate(bool asBootloader);
 
@@ -330,7 +360,7 @@ private:
 
     quint64 currentHandle = 0; // 0: no handle open
     quint64 nextHandle = 1;
-    std::deque<InputReport> inputQueue;
+    InputQueue inputQueue;
     std::deque<PendingReply> pendingReplies;
     QueuePolicy queuePolicy = QueuePolicy::DropNewest;
 
@@ -368,6 +398,7 @@ private:
     int failingCode = -1;
     std::map<int, QByteArray> statusOverrides;
     std::function<void(const ReceivedReport &)> onReport;
+    std::function<void()> onChange;
 
     std::vector<ReceivedReport> received;
 };

@@ -5,6 +5,7 @@
 #include "liveview.h"
 #include "toolpaths.h"
 #include "toonewfirmwareprompt.h"
+#include "wheelpicture.h"
 #include "windowfixture.h"
 
 #include <QComboBox>
@@ -66,6 +67,11 @@ private slots:
     void noStatusRequestWhileFlashBusy();
     void wheelAngle_data();
     void wheelAngle();
+    void wheelPictureRepaintsFromATenthOfADegree_data();
+    void wheelPictureRepaintsFromATenthOfADegree();
+    void wheelPictureTurnsClockwise_data();
+    void wheelPictureTurnsClockwise();
+    void hiddenDisplayRestsWhileReadsGoOn();
     void buttonsAndAxes();
     void liveTabDrawsWhatTheWindowReads();
     void noWheelRequestOutsideOperation();
@@ -451,8 +457,120 @@ void MainWindowTest::wheelAngle()
     f.sim.wheelBase.inputs.wheelPosition = uint16_t(position);
     f.wheelFrame();
     QCOMPARE(f.labelText("WheelDegreesLabel"), angle);
-    QVERIFY(!f.find<QLabel>("wheelLabel")->pixmap(Qt::ReturnByValue).isNull());
-    QCOMPARE(f.find<QLabel>("wheelLabel")->pixmap(Qt::ReturnByValue).size(), QSize(170, 170));
+    // The picture follows to within the step it repaints at.
+    const float drawn = f.find<WheelPicture>("wheelLabel")->drawnAngle();
+    QVERIFY2(qAbs(drawn - angle.section(' ', 0, 0).toFloat()) < 0.1f, qPrintable(angle));
+}
+
+void MainWindowTest::wheelPictureRepaintsFromATenthOfADegree_data()
+{
+    QTest::addColumn<float>("to");
+    QTest::addColumn<float>("drawn"); // the angle drawn after turning from 10 degrees
+    QTest::newRow("a twentieth") << 10.05f << 10.0f;
+    QTest::newRow("just short of a tenth") << 9.91f << 10.0f;
+    QTest::newRow("a tenth right") << 10.1f << 10.1f;
+    QTest::newRow("a tenth left") << 9.9f << 9.9f;
+    QTest::newRow("a turn") << -200.0f << -200.0f;
+}
+
+void MainWindowTest::wheelPictureRepaintsFromATenthOfADegree()
+{
+    QFETCH(float, to);
+    QFETCH(float, drawn);
+    WheelPicture picture;
+    picture.resize(170, 170);
+    picture.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picture));
+    picture.showAngle(10.0f);
+    QCoreApplication::processEvents();
+    int paints = 0;
+    struct PaintCount : QObject
+    {
+        int *paints;
+        explicit PaintCount(int *paints) : paints(paints) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            *paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count(&paints);
+    picture.installEventFilter(&count);
+    picture.showAngle(to);
+    QCoreApplication::processEvents();
+    QCOMPARE(picture.drawnAngle(), drawn);
+    QCOMPARE(paints, drawn == 10.0f ? 0 : 1);
+}
+
+void MainWindowTest::wheelPictureTurnsClockwise_data()
+{
+    QTest::addColumn<float>("degrees");
+    QTest::addColumn<QPoint>("mark"); // where the mark at the top ends up, in a 100 x 100 picture
+    QTest::newRow("upright") << 0.0f << QPoint(50, 10);
+    QTest::newRow("quarter right") << 90.0f << QPoint(89, 50);
+    QTest::newRow("quarter left") << -90.0f << QPoint(10, 50);
+    QTest::newRow("half") << 180.0f << QPoint(50, 89);
+}
+
+// A picture with one mark at the top: turned clockwise, scaled to the
+// label and drawn about its centre.
+void MainWindowTest::wheelPictureTurnsClockwise()
+{
+    QFETCH(float, degrees);
+    QFETCH(QPoint, mark);
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    for (int y = 20; y < 60; ++y)
+        for (int x = 180; x < 220; ++x)
+            image.setPixelColor(x, y, Qt::red);
+    WheelPicture picture;
+    picture.setFixedSize(100, 100);
+    picture.setWheelImage(QPixmap::fromImage(image));
+    picture.showAngle(degrees);
+    const QImage drawn = picture.grab().toImage();
+    QCOMPARE(drawn.size(), QSize(100, 100));
+    QCOMPARE(drawn.pixelColor(mark), QColor(Qt::red));
+    QCOMPARE(drawn.pixelColor(50, 50), QColor(Qt::white));
+    // The mark is drawn once, not also where it stood.
+    if (degrees != 0.0f)
+        QCOMPARE(drawn.pixelColor(50, 10), QColor(Qt::white));
+}
+
+// Behind another tab, minimised or hidden nothing is formatted, but every
+// report is still read; what came meanwhile shows when the overview is back.
+void MainWindowTest::hiddenDisplayRestsWhileReadsGoOn()
+{
+    WindowFixture f;
+    f.startUp();
+    f.sim.wheelBase.inputs.buttons = 1;
+    f.sim.wheelBase.inputs.wheelPosition = 65535;
+    const quint64 before = f.link.inputReports.end();
+    QCOMPARE(f.labelText("buttonsLabel"), QString("0000000000000000"));
+
+    auto *tabs = f.find<QTabWidget>("tabWidget");
+    tabs->setCurrentWidget(f.find<QWidget>("ProfilesTab"));
+    f.wheelFrame();
+    QCOMPARE(f.link.inputReports.end(), before + 40);
+    QCOMPARE(f.labelText("buttonsLabel"), QString("0000000000000000"));
+    tabs->setCurrentWidget(f.find<QWidget>("OverviewTab"));
+    QCOMPARE(f.labelText("buttonsLabel"), QString("0000000000000001"));
+    QCOMPARE(f.labelText("WheelDegreesLabel"), QString("450.00 °"));
+
+    f.sim.wheelBase.inputs.buttons = 2;
+    f.window->showMinimized();
+    f.wheelFrame();
+    QCOMPARE(f.labelText("buttonsLabel"), QString("0000000000000001"));
+    f.window->showNormal();
+    QCOMPARE(f.labelText("buttonsLabel"), QString("0000000000000010"));
+
+    // Gone while hidden: the pass's "???.?? °" stays once shown again.
+    f.sim.wheelBase.inputs.buttons = 4;
+    f.window->hide();
+    f.wheelFrame();
+    f.sim.wheelBase.unplug();
+    f.passes(1);
+    f.window->show();
+    QCOMPARE(f.labelText("buttonsLabel"), QString("0000000000000100"));
+    QCOMPARE(f.labelText("WheelDegreesLabel"), QString("???.?? °"));
 }
 
 void MainWindowTest::buttonsAndAxes()

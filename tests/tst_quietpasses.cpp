@@ -3,6 +3,7 @@
 #include "quietwidgets.h"
 #include "windowfixture.h"
 
+#include <QTabBar>
 #include <QtTest>
 
 namespace {
@@ -41,6 +42,8 @@ class QuietPassesTest : public QObject
 private slots:
     void unchangedPassPaintsNothing_data();
     void unchangedPassPaintsNothing();
+    void turningWheelPaintsOnlyWhatMoved();
+    void tabWidgetStillLaysOutWhatGrew();
     void enabledStateFollowsWhatTheWidgetWasTold();
     void activeProfileNamedInThePassThatReadIt();
 };
@@ -94,6 +97,43 @@ void QuietPassesTest::unchangedPassPaintsNothing()
         settle();
         QVERIFY(log.painted.contains("wlbusfaultslabel"));
     }
+}
+
+// A frame that turns the wheel and moves a pedal paints the picture, the
+// angle and that pedal's value; the tab around them stays as it was.
+void QuietPassesTest::turningWheelPaintsOnlyWhatMoved()
+{
+    WindowFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.sim.wheelBase.inputs.pins[1] = 30000; // the brake pedal
+    f.startUp();
+    settle();
+
+    PaintLog log;
+    f.sim.wheelBase.inputs.wheelPosition = 40000;
+    f.sim.wheelBase.inputs.pins[1] = 40000;
+    f.wheelFrame();
+    settle();
+    for (const char *moved : {"wheelLabel", "WheelDegreesLabel", "BrakeLabel", "BrakeProgressBar"})
+        QVERIFY2(log.painted.contains(moved), moved);
+    for (const char *still : {"yLabel", "buttonsLabel", "brakeaxiscaptionlabel",
+                              "wheelpositioncaptionlabel", "qt_tabwidget_tabbar"})
+        QVERIFY2(!log.painted.contains(still), still);
+}
+
+// What holds back the tab widget's layout passes must let one through when
+// it needs another layout: a tab's title grown longer widens the tab bar.
+void QuietPassesTest::tabWidgetStillLaysOutWhatGrew()
+{
+    WindowFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    settle();
+    QTabBar *bar = f.find<QTabWidget>("tabWidget")->tabBar();
+    const int before = bar->width();
+    bar->setTabText(0, bar->tabText(0) + QStringLiteral(" and a good deal more"));
+    settle();
+    QVERIFY2(bar->width() > before, qPrintable(QString::number(bar->width())));
+    QCOMPARE(bar->width(), bar->sizeHint().width());
 }
 
 // A widget inside a disabled parent reads disabled whatever it was told; the

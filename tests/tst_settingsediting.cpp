@@ -258,7 +258,10 @@ void SettingsEditingTest::editReachesTheDeviceAndIsSaved()
     QCOMPARE(sent(f, Command::SetHardwareSettings), size_t(1));
 
     // The device now holds unsaved settings: the reminder blinks.
+    QVERIFY(!f.timer("blinkTimer")->isActive()); // nothing to blink about so far
     f.passes(1);
+    QVERIFY(f.timer("blinkTimer")->isActive());
+    QCOMPARE(f.timer("blinkTimer")->interval(), 250);
     QStringList shown;
     for (int tick = 0; tick < 4; ++tick) {
         f.window->settingschangedblink();
@@ -285,6 +288,10 @@ void SettingsEditingTest::editReachesTheDeviceAndIsSaved()
     f.window->flash_delay_elapsed();
     QVERIFY(save->isEnabled());
     f.passes(1);
+    QVERIFY(!f.timer("blinkTimer")->isActive()); // saved: the pass shows it steadily
+    QCOMPARE(
+        f.labelText("savesettingslabel"),
+        QString("<span style=\"color:#008800;\">Settings up to date in permanent memory</span>"));
     f.window->settingschangedblink();
     QCOMPARE(
         f.labelText("savesettingslabel"),
@@ -414,6 +421,8 @@ void SettingsEditingTest::saveButtonGoesWithTheConnection()
     f.sim.wheelBase.unplug();
     f.wheelFrame(); // the next wheel read notices
     QVERIFY(!f.link.connected);
+    // At once, not at a later tick of the reminder.
+    QVERIFY(!f.find<QPushButton>("SaveToFlashButton")->isEnabled());
     f.window->settingschangedblink(); // the next 250 ms tick
     QVERIFY(!f.find<QPushButton>("SaveToFlashButton")->isEnabled());
 }

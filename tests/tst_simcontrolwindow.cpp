@@ -44,6 +44,7 @@ private slots:
     void faultCheckBoxRaisesItsBit();
     void estopAndModeReachTheModel();
     void followsTheModelWithoutCallingBack();
+    void refreshesWhenTheModelChangesAndRestsOtherwise();
     void checkedEffectIsRecentFor30Seconds();
     void stateLine_data();
     void stateLine();
@@ -355,6 +356,51 @@ void SimControlWindowTest::followsTheModelWithoutCallingBack()
     QCOMPARE(modeChanges.count(), 0);
     QCOMPARE(sim.wheelBase.firmware.operatingMode, 17);
     QCOMPARE(kept.count(), 0);
+}
+
+// No timer runs while nothing moves or expires; what the tool or the cable
+// changes shows once the events waiting now are handled, in one refresh.
+void SimControlWindowTest::refreshesWhenTheModelChangesAndRestsOtherwise()
+{
+    SimulatedDevice sim;
+    QVERIFY(sim.openAndClear());
+    SimControlWindow window(sim.wheelBase);
+    const auto running = [&] {
+        QStringList names;
+        for (QTimer *timer : window.findChildren<QTimer *>())
+            if (timer->isActive())
+                names << timer->objectName() + QString::number(timer->interval());
+        return names;
+    };
+    QCOMPARE(running(), QStringList());
+    auto *state = child<QLabel>(window, "stateLabel");
+
+    QVERIFY(activateProfile(sim.link, 2));
+    QVERIFY(!state->text().contains("profile 2 of"));
+    QCoreApplication::processEvents();
+    QVERIFY2(state->text().contains("profile 2 of"), qPrintable(state->text()));
+    QCOMPARE(running(), QStringList());
+
+    sim.wheelBase.unplug();
+    QCoreApplication::processEvents();
+    QVERIFY(state->text().startsWith("Unplugged"));
+    QCOMPARE(child<QPushButton>(window, "plugButton")->text(), QString("Plug in"));
+
+    // A wheel that moves by itself is followed while it moves.
+    child<QCheckBox>(window, "swingCheckBox")->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(running(), QStringList("250"));
+    child<QCheckBox>(window, "swingCheckBox")->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(running(), QStringList());
+
+    // And a checked effect until its "recently changed" mark is due.
+    child<QCheckBox>(window, "effectCheckBox3")->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(running(), QStringList("30000"));
+    sim.clock.advance(30000);
+    window.refresh();
+    QCOMPARE(running(), QStringList());
 }
 
 void SimControlWindowTest::checkedEffectIsRecentFor30Seconds()

@@ -112,12 +112,10 @@ void WindowLayoutTest::nothingClippedAtTheDefaultSize()
     QVERIFY2(cramped.isEmpty(), qPrintable(cramped.join(QStringLiteral(", "))));
 
     // The wheel is drawn whatever the mode, not only once wheel frames run.
-    const auto *wheel = f.find<QLabel>("wheelLabel");
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    QVERIFY(!wheel->pixmap(Qt::ReturnByValue).isNull());
-#else
-    QVERIFY(!wheel->pixmap().isNull());
-#endif
+    auto *wheel = f.find<QLabel>("wheelLabel");
+    tabs->setCurrentWidget(f.find<QWidget>("OverviewTab"));
+    const QImage drawn = wheel->grab().toImage();
+    QVERIFY(drawn.pixelColor(drawn.rect().center()).alpha() > 0);
 }
 
 void WindowLayoutTest::longTextsKeepTheWindowSize_data()

@@ -34,6 +34,8 @@ struct WindowFixture
             sim.wheelBase.unplug();
         link.connected = link.openDevice();
         window = std::make_unique<MW>(sim.session);
+        // Shown, as start-up shows it: a hidden window's live display rests.
+        window->show();
         for (QTimer *timer : window->findChildren<QTimer *>())
             timer->installEventFilter(&hold);
     }
