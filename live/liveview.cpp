@@ -144,7 +144,10 @@ LiveView::LiveView(DeviceSession &session, QWidget *parent)
 
     textTimer = new QTimer(this);
     connect(textTimer, &QTimer::timeout, this, [this] {
-        refresh();
+        // The wheel frames refresh the graphs 25 times a second; this moves
+        // them on when none come (the wheel base not operational, stalled).
+        if (!sinceRefresh.isValid() || sinceRefresh.elapsed() >= kTextsMs)
+            refresh();
         updateTexts();
     });
     // Each wheel frame brings about 40 new reports.
@@ -187,6 +190,7 @@ void LiveView::catchUpFromRing()
 
 void LiveView::refresh()
 {
+    sinceRefresh.start();
     const InputReportRing &ring = session.link.inputReports;
     if (recording) {
         catcher.appendNew(ring, caught.trace.reports);

@@ -3,6 +3,7 @@
 #include "inputtrace.h"
 #include "recording.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <optional>
 
@@ -101,4 +102,5 @@ private:
     QLabel *linkLabel;
     TracePlot *plot;
     QTimer *textTimer;
+    QElapsedTimer sinceRefresh;
 };
