@@ -8,6 +8,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # lintian and appstream judge the Debian package; cpack reads the programs'
 # dependencies with file.
 "$root/scripts/install-deps.sh" lintian appstream file
+# No include runs against the layers (docs/ARCHITECTURE.md); cheap, so first.
+python3 "$root/scripts/check-layers.py"
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON >/dev/null
 cmake --build "$build"
