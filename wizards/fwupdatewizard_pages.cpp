@@ -289,7 +289,7 @@ bool fwupdatewizard_updateconfirm::validatePage()
 {
     fwupdatewizard *updateWizard = updateWizardOf(wizard());
     WizardBusy busy(updateWizard);
-    qCDebug(lcUpdate) << "1";
+    qCDebug(lcUpdate) << "update confirmed: uploading the image";
     setComplete(false);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
