@@ -80,7 +80,7 @@ template <typename Control, typename Value> void setValueBlocked(Control *contro
 class TabLayoutRequests : public QObject
 {
 public:
-    explicit TabLayoutRequests(QTabWidget *tabs) : QObject(tabs), tabs(tabs)
+    explicit TabLayoutRequests(QTabWidget *tabWidget) : QObject(tabWidget), tabs(tabWidget)
     {
         tabs->installEventFilter(this);
     }

@@ -131,8 +131,9 @@ bool refreshDevice(DeviceLink &link, DeviceData &data)
 class WatchProfileSelector : public DeviceProfileSelector
 {
 public:
-    WatchProfileSelector(DeviceLink &link, DeviceData &data, std::function<void(int)> select)
-        : DeviceProfileSelector(std::move(select)), link(link), data(data)
+    WatchProfileSelector(DeviceLink &deviceLink, DeviceData &deviceData,
+                         std::function<void(int)> selectProfile)
+        : DeviceProfileSelector(std::move(selectProfile)), link(deviceLink), data(deviceData)
     {
         setDevice(link, data);
     }

@@ -28,7 +28,10 @@ QString versionText(const DeviceStatus &status)
 class ProgressPrinter
 {
 public:
-    explicit ProgressPrinter(QTextStream &err) : err(err), terminal(isTerminal(err)) {}
+    explicit ProgressPrinter(QTextStream &errorStream)
+        : err(errorStream), terminal(isTerminal(errorStream))
+    {
+    }
     ~ProgressPrinter() { endLine(); }
 
     void operator()(const UploadProgress &progress)

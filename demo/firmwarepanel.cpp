@@ -36,8 +36,8 @@ QSpinBox *versionBox(const QString &objectName)
 }
 } // namespace
 
-SimFirmwarePanel::SimFirmwarePanel(VirtualWheelBase &wheelBase, QWidget *parent)
-    : QGroupBox(tr("Firmware"), parent), wheelBase(wheelBase),
+SimFirmwarePanel::SimFirmwarePanel(VirtualWheelBase &base, QWidget *parent)
+    : QGroupBox(tr("Firmware"), parent), wheelBase(base),
       majorSpinBox(versionBox(QStringLiteral("firmwareMajorSpinBox"))),
       minorSpinBox(versionBox(QStringLiteral("firmwareMinorSpinBox"))),
       buildSpinBox(versionBox(QStringLiteral("firmwareBuildSpinBox"))),

@@ -45,8 +45,8 @@ QString indexText(const VirtualWheelBase &wheelBase)
 }
 } // namespace
 
-MotorSetupGroup::MotorSetupGroup(VirtualWheelBase &wheelBase, QWidget *parent)
-    : QGroupBox(tr("Motor set-up"), parent), wheelBase(wheelBase),
+MotorSetupGroup::MotorSetupGroup(VirtualWheelBase &base, QWidget *parent)
+    : QGroupBox(tr("Motor set-up"), parent), wheelBase(base),
       needsSetupCheckBox(new QCheckBox(tr("Needs motor set-up"))),
       failInitialisationCheckBox(new QCheckBox(tr("Fail initialisation"))),
       motorStateLabel(new QLabel)

@@ -179,8 +179,8 @@ QSlider *rawSlider(const QString &objectName)
 }
 } // namespace
 
-SimControlWindow::SimControlWindow(VirtualWheelBase &wheelBase, QWidget *parent)
-    : QWidget(parent), wheelBase(wheelBase)
+SimControlWindow::SimControlWindow(VirtualWheelBase &base, QWidget *parent)
+    : QWidget(parent), wheelBase(base)
 {
     effectCheckedAtMs.fill(-1);
     setWindowTitle(QStringLiteral("Virtual wheel base"));
@@ -491,8 +491,7 @@ void SimControlWindow::setAutomaticMotion(uint16_t (*motion)(qint64 ms))
         motionTimer->stop();
     if (motion) {
         swingPosition = wheelBase.inputs.wheelPosition;
-        wheelBase.setWheelMotion(
-            [this, motion](qint64 ms) { return swingPosition = motion(ms); });
+        wheelBase.setWheelMotion([this, motion](qint64 ms) { return swingPosition = motion(ms); });
         return;
     }
     // The wheel stays where it was last seen rather than jumping back.

@@ -78,8 +78,8 @@ QSize addedSize(const QMargins &margins)
 }
 } // namespace
 
-SideBySidePlacement::SideBySidePlacement(QWidget *main, QWidget *beside)
-    : QObject(beside), main(main), beside(beside)
+SideBySidePlacement::SideBySidePlacement(QWidget *mainWindow, QWidget *besideWindow)
+    : QObject(besideWindow), main(mainWindow), beside(besideWindow)
 {
     place({}, {});
     main->winId(); // the window handles, to be told when they are on the screen
@@ -117,8 +117,8 @@ bool SideBySidePlacement::eventFilter(QObject *, QEvent *event)
 void SideBySidePlacement::place(const QMargins &mainMargins, const QMargins &besideMargins)
 {
     const QRect available = main->screen()->availableGeometry();
-    const QSize mainSize = main->isVisible() ? main->size()
-                                             : main->size().expandedTo(main->minimumSizeHint());
+    const QSize mainSize =
+        main->isVisible() ? main->size() : main->size().expandedTo(main->minimumSizeHint());
     const QSize besideSize = beside->isVisible() ? beside->size() : beside->sizeHint();
     const QSize mainDecorations = addedSize(mainMargins);
     QRect mainFrame(QPoint(), mainSize + mainDecorations);
@@ -136,6 +136,6 @@ void SideBySidePlacement::place(const QMargins &mainMargins, const QMargins &bes
     // moved before it shows goes, and what Qt's own frame may get wrong.
     main->setGeometry(QRect(placed.main + QPoint(mainMargins.left(), mainMargins.top()),
                             QSize(placed.mainWidth - mainDecorations.width(), main->height())));
-    beside->setGeometry(QRect(placed.beside + QPoint(besideMargins.left(), besideMargins.top()),
-                              besideSize));
+    beside->setGeometry(
+        QRect(placed.beside + QPoint(besideMargins.left(), besideMargins.top()), besideSize));
 }

@@ -16,7 +16,11 @@ public:
     virtual qint64 nowUs() { return nowMs() * 1000; }
     // Blocks the calling thread.
     virtual void sleepMs(int ms) = 0;
-    enum EventPolicy { AllEvents, WithoutUserInput };
+    enum EventPolicy
+    {
+        AllEvents,
+        WithoutUserInput
+    };
     // Waits while letting the Qt event loop run, so the window keeps painting.
     virtual void sleepProcessingEvents(int ms, EventPolicy policy = AllEvents) = 0;
 };
@@ -39,7 +43,7 @@ private:
 class Stopwatch
 {
 public:
-    explicit Stopwatch(Clock &clock) : clock(clock), start(clock.nowMs()) {}
+    explicit Stopwatch(Clock &source) : clock(source), start(source.nowMs()) {}
     qint64 elapsedMs() const { return clock.nowMs() - start; }
 
 private:

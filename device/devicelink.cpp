@@ -26,7 +26,9 @@ int readSliceMs(const Stopwatch &stopwatch, int limitMs)
 class PlaceKeptReports
 {
 public:
-    PlaceKeptReports(InputReportRing &ring, Clock &clock) : ring(ring), clock(clock) {}
+    PlaceKeptReports(InputReportRing &keptIn, Clock &sharedClock) : ring(keptIn), clock(sharedClock)
+    {
+    }
     ~PlaceKeptReports()
     {
         ring.lookedAt(clock.nowUs());
@@ -39,8 +41,8 @@ private:
 };
 } // namespace
 
-DeviceLink::DeviceLink(HidPort &port, Clock &clock, const DeviceIds &ids, QObject *parent)
-    : QObject(parent), port(&port), linkClock(&clock), deviceIds(ids)
+DeviceLink::DeviceLink(HidPort &hidPort, Clock &clock, const DeviceIds &ids, QObject *parent)
+    : QObject(parent), port(&hidPort), linkClock(&clock), deviceIds(ids)
 {
 }
 

@@ -21,8 +21,8 @@ bool isReportGap(qint64 intervalUs, qint64 periodUs)
     return intervalUs > std::max(kGapUs, 2 * periodUs);
 }
 
-InputReportRing::InputReportRing(int queueDepth)
-    : entries(kCapacity), queueDepth(queueDepth)
+InputReportRing::InputReportRing(int hostQueueDepth)
+    : entries(kCapacity), queueDepth(hostQueueDepth)
 {
     readTimes.reserve(size_t(16 * queueDepth));
 }
@@ -70,7 +70,8 @@ void InputReportRing::placeTaken()
         if (follows && times[0] <= previous) {
             const qint64 span = readEnd - previous;
             for (size_t i = 0; i < count; ++i)
-                times[i] = std::min(entry(i).timeUs, previous + span * qint64(i + 1) / qint64(count));
+                times[i] =
+                    std::min(entry(i).timeUs, previous + span * qint64(i + 1) / qint64(count));
         }
         if (follows && previousReadEnd >= 0)
             learnPeriod(readEnd, count);

@@ -87,3 +87,8 @@ float wheelAngleDegrees(uint16_t steeringRange, uint16_t position)
     const double range = steeringRange;
     return float(range * position / 65535.0 + range * 0.5 - range);
 }
+
+int lockToLockDegrees(const ProfileRecord &record)
+{
+    return int(record.steeringrange) - 2 * int(record.bumbstoprange);
+}

@@ -41,6 +41,10 @@ constexpr int kFilterOffCentreCode = 10; // 1.0 Hz, shown as "Filter disabled"
 // single precision.
 float wheelAngleDegrees(uint16_t steeringRange, uint16_t position);
 
+// The wheel's travel between the bump stops: the steering range less a bump
+// stop range at each end.
+int lockToLockDegrees(const ProfileRecord &record);
+
 // Drive damping, friction and inertia: percent with two decimals <-> hundredths.
 uint16_t percentToHundredths(double percent);
 uint16_t inertiaPercentToHundredths(double percent); // capped at 10000

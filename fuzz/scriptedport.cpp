@@ -17,9 +17,9 @@ constexpr size_t kLargestReport = 64;
 constexpr uint8_t kFailingRead = 0xFF;
 } // namespace
 
-ScriptedHidPort::ScriptedHidPort(const uint8_t *data, size_t size, VirtualClock &clock,
-                                 bool looping)
-    : data(data), size(size), clock(clock), looping(looping)
+ScriptedHidPort::ScriptedHidPort(const uint8_t *script, size_t scriptSize,
+                                 VirtualClock &sharedClock, bool loops)
+    : data(script), size(scriptSize), clock(sharedClock), looping(loops)
 {
 }
 

@@ -14,8 +14,8 @@ struct DeviceData;
 class DeviceProfileSelector : public ProfileSelector
 {
 public:
-    explicit DeviceProfileSelector(std::function<void(int index)> select)
-        : select(std::move(select))
+    explicit DeviceProfileSelector(std::function<void(int index)> selectProfile)
+        : select(std::move(selectProfile))
     {
     }
 

@@ -29,8 +29,8 @@ QString gameWatchStatusText(const GameWatchStatus &status, bool autoSwitch, bool
     return QStringLiteral("No linked game is running.");
 }
 
-GameWatcher::GameWatcher(ProfileSelector &selector, ProcessList *processes)
-    : processes(processes), selector(selector)
+GameWatcher::GameWatcher(ProfileSelector &profileSelector, ProcessList *processList)
+    : processes(processList), selector(profileSelector)
 {
 }
 

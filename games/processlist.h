@@ -30,7 +30,7 @@ void setProcessList(ProcessList *list);
 class PretendProcessList : public ProcessList
 {
 public:
-    explicit PretendProcessList(ProcessList *underlying = nullptr) : underlying(underlying) {}
+    explicit PretendProcessList(ProcessList *realList = nullptr) : underlying(realList) {}
 
     void setPretendNames(const QStringList &names) { pretend = names; }
     const QStringList &pretendNames() const { return pretend; }

@@ -11,8 +11,9 @@ class ProcProcessList : public ProcessList
 {
 public:
     // `owner`: the user whose programs programNames() lists.
-    explicit ProcProcessList(QString root = QStringLiteral("/proc"), uid_t owner = ::getuid())
-        : root(std::move(root)), owner(owner)
+    explicit ProcProcessList(QString procRoot = QStringLiteral("/proc"),
+                             uid_t programOwner = ::getuid())
+        : root(std::move(procRoot)), owner(programOwner)
     {
     }
     QStringList executableNames() override;

@@ -12,6 +12,7 @@ packages=(
     zlib1g-dev
     desktop-file-utils
     help2man
+    python3
     "$@"
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test on Qt 5; then builds
+# Installs what is missing, checks the layers, builds with AddressSanitizer
+# and UndefinedBehaviorSanitizer and warnings as errors, and runs every test
+# on Qt 5; then builds
 # against Qt 6 and runs every test there, the Debian package's checks among
 # them (made from that build). Needs no display.
 set -euo pipefail
@@ -8,8 +9,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # lintian and appstream judge the Debian package; cpack reads the programs'
 # dependencies with file.
 "$root/scripts/install-deps.sh" lintian appstream file
+# No include runs against the layers (docs/ARCHITECTURE.md); cheap, so first.
+python3 "$root/scripts/check-layers.py"
 build="$root/build-test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON \
+    -DQUORVANE_WERROR=ON >/dev/null
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
@@ -22,7 +26,7 @@ if dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q "install ok i
     qt6="$root/build-qt6"
     # With the precompiled Qt headers scripts/run.sh uses, so they stay built by a test.
     cmake -S "$root" -B "$qt6" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_QT_MAJOR=6 \
-        -DQUORVANE_BUILD_BENCH=OFF -DQUORVANE_PRECOMPILE_QT=ON >/dev/null
+        -DQUORVANE_BUILD_BENCH=OFF -DQUORVANE_PRECOMPILE_QT=ON -DQUORVANE_WERROR=ON >/dev/null
     cmake --build "$qt6"
     ctest --test-dir "$qt6" --output-on-failure -j"$(nproc)"
 else

@@ -7,8 +7,8 @@
 #include "profiletransfer.h"
 #include "sessionlogging.h"
 
-SettingsModel::SettingsModel(DeviceSession &session, QObject *parent)
-    : QObject(parent), session(session)
+SettingsModel::SettingsModel(DeviceSession &deviceSession, QObject *parent)
+    : QObject(parent), session(deviceSession)
 {
 }
 

@@ -11,8 +11,8 @@ struct HidDeviceHandle
     quint64 connection;
 };
 
-SimHidPort::SimHidPort(VirtualWheelBase &device, VirtualClock *idleClock)
-    : device(device), idleClock(idleClock)
+SimHidPort::SimHidPort(VirtualWheelBase &wheelBase, VirtualClock *clockToIdle)
+    : device(wheelBase), idleClock(clockToIdle)
 {
 }
 

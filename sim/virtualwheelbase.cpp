@@ -4,7 +4,8 @@
 #include <cstring>
 #include <limits>
 
-VirtualWheelBase::VirtualWheelBase(Clock &clock, const DeviceIds &ids) : clock(clock), ids(ids)
+VirtualWheelBase::VirtualWheelBase(Clock &sharedClock, const DeviceIds &deviceIds)
+    : clock(sharedClock), ids(deviceIds)
 {
     // What the firmware logs as it comes up.
     for (uint16_t event : {100, 101, 105, 153, 151, 154, 155})

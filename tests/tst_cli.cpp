@@ -543,8 +543,8 @@ void CliTest::supportReport()
     // The device lost half way: no report, not even part of one.
     QVERIFY(QFile::remove(path));
     int pages = 0;
-    sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &report) {
-        if (report.code() == Command::RequestEventLogPage && pages++ == 50)
+    sim.wheelBase.setOnReportReceived([&](const VirtualWheelBase::ReceivedReport &received) {
+        if (received.code() == Command::RequestEventLogPage && pages++ == 50)
             sim.wheelBase.unplug();
     });
     run = runInProcess(sim, {"report", path});

@@ -32,7 +32,8 @@ using Script = QVector<Step>;
 class ScriptedProcessList : public ProcessList
 {
 public:
-    ScriptedProcessList(SimulatedDevice &sim, Script script) : sim(sim), script(std::move(script))
+    ScriptedProcessList(SimulatedDevice &device, Script steps)
+        : sim(device), script(std::move(steps))
     {
     }
     QStringList executableNames() override
@@ -466,9 +467,9 @@ void GameWatchTest::deviceLostForGood()
     writeRules({{"acgame.exe", "GT3"}});
     SimulatedDevice sim;
     qint64 lostAtMs = -1;
-    Script script{{{"acgame.exe"}}, {{"acgame.exe"}, [&](SimulatedDevice &sim) {
-                                         sim.wheelBase.unplug();
-                                         lostAtMs = sim.clock.nowMs();
+    Script script{{{"acgame.exe"}}, {{"acgame.exe"}, [&](SimulatedDevice &device) {
+                                         device.wheelBase.unplug();
+                                         lostAtMs = device.clock.nowMs();
                                      }}};
     script.insert(script.size(), 10, Step{{"acgame.exe"}, nullptr});
 
@@ -489,7 +490,7 @@ void GameWatchTest::deviceAbsentAtStart()
     sim.wheelBase.unplug();
     // Awaited well past the time a lost wheel base gets, then plugged in.
     Script script(8, Step{{"acgame.exe"}, nullptr});
-    script << Step{{"acgame.exe"}, [](SimulatedDevice &sim) { sim.wheelBase.replug(); }}
+    script << Step{{"acgame.exe"}, [](SimulatedDevice &device) { device.wheelBase.replug(); }}
            << Step{{"acgame.exe"}, nullptr} << Step{{}, nullptr};
     QVERIFY(8 * kGamePollIntervalMs > kWatchDeviceGraceMs);
 

@@ -487,7 +487,7 @@ void MainWindowTest::wheelPictureRepaintsFromATenthOfADegree()
     struct PaintCount : QObject
     {
         int *paints;
-        explicit PaintCount(int *paints) : paints(paints) {}
+        explicit PaintCount(int *count) : paints(count) {}
         bool eventFilter(QObject *, QEvent *event) override
         {
             *paints += event->type() == QEvent::Paint;

@@ -95,7 +95,7 @@ UploadOutcome uploadFirmware(DeviceLink &link, const QByteArray &image,
     state.totalBytes = image.size();
     state.status = kEraseText + QLatin1Char('.');
     report(progress, state);
-    qCDebug(lcUpdate) << "3";
+    qCDebug(lcUpdate) << "erasing the application flash";
     if (!bootloaderUnlockAndErase(link))
         return UploadOutcome::EraseNotSent;
 
@@ -109,15 +109,15 @@ UploadOutcome uploadFirmware(DeviceLink &link, const QByteArray &image,
         }
         report(progress, state);
     }
-    qCDebug(lcUpdate) << "4";
+    qCDebug(lcUpdate) << "flash erase waited" << kEraseWaitMs << "ms";
 
     const uint32_t checksum = imageChecksum(image);
-    qCDebug(lcUpdate) << "5";
-    qCDebug(lcUpdate) << "6";
+    qCDebug(lcUpdate).nospace() << "sending " << image.size() << " bytes, CRC-32 0x" << Qt::hex
+                                << checksum;
     const UploadOutcome sent = sendImageChunks(link, image, progress);
     if (sent != UploadOutcome::Done)
         return sent;
-    qCDebug(lcUpdate) << "7";
+    qCDebug(lcUpdate) << "image sent; asking the boot loader to verify it";
 
     state.stage = UploadProgress::Verifying;
     state.bytesSent = image.size();
@@ -132,13 +132,13 @@ UploadOutcome uploadFirmware(DeviceLink &link, const QByteArray &image,
     verifyWait(10);
     if (!bootloaderVerify(link, checksum, uint32_t(image.size())))
         return UploadOutcome::VerifyNotSent;
-    qCDebug(lcUpdate) << "8";
+    qCDebug(lcUpdate) << "verify request sent";
     verifyWait(1000);
     // The 5 s in steps of one, so a bar keeps moving.
     for (int second = 0; second < 5; ++second)
         verifyWait(1000);
 
-    qCDebug(lcUpdate) << "9";
+    qCDebug(lcUpdate) << "asking the boot loader for the checksum it computed";
     link.bootloaderStatus.uploadCheckValue = 0;
     for (int poll = 0; poll < kChecksumPolls && link.bootloaderStatus.uploadCheckValue == 0;
          ++poll) {
@@ -148,12 +148,13 @@ UploadOutcome uploadFirmware(DeviceLink &link, const QByteArray &image,
     }
     if (link.bootloaderStatus.uploadCheckValue == 0)
         return UploadOutcome::NoChecksum;
-    qCDebug(lcUpdate) << "10";
+    qCDebug(lcUpdate).nospace() << "boot loader checksum 0x" << Qt::hex
+                                << link.bootloaderStatus.uploadCheckValue;
     if (link.bootloaderStatus.uploadCheckValue != checksum) {
-        qCDebug(lcUpdate) << "13";
+        qCDebug(lcUpdate) << "checksum differs from the image's: upload failed";
         return UploadOutcome::WrongChecksum;
     }
-    qCDebug(lcUpdate) << "12";
+    qCDebug(lcUpdate) << "checksum matches the image's: firmware verified";
     state.stage = UploadProgress::Verified;
     report(progress, state);
     return UploadOutcome::Done;

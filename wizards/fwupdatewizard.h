@@ -73,7 +73,10 @@ private:
 class WizardBusy
 {
 public:
-    explicit WizardBusy(fwupdatewizard *wizard) : wizard(wizard) { wizard->setBusy(true); }
+    explicit WizardBusy(fwupdatewizard *busyWizard) : wizard(busyWizard)
+    {
+        busyWizard->setBusy(true);
+    }
     ~WizardBusy() { wizard->setBusy(false); }
     WizardBusy(const WizardBusy &) = delete;
     WizardBusy &operator=(const WizardBusy &) = delete;

@@ -35,9 +35,9 @@ void setSearchText(QLabel *label, const QString &text, const QString &style)
 
 // --- intro -------------------------------------------------------------------
 
-fwupdatewizard_intropage::fwupdatewizard_intropage(DeviceLink &link, DeviceData &data,
+fwupdatewizard_intropage::fwupdatewizard_intropage(DeviceLink &deviceLink, DeviceData &deviceData,
                                                    QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::fwupdatewizard_intropage), link(link), data(data)
+    : QWizardPage(parent), ui(new Ui::fwupdatewizard_intropage), link(deviceLink), data(deviceData)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground); // the grey fills the page, not just the labels
@@ -158,10 +158,10 @@ bool fwupdatewizard_intropage::validatePage()
 
 // --- waiting for the boot loader ---------------------------------------------
 
-fwupdatewizard_waitforupdatemode::fwupdatewizard_waitforupdatemode(DeviceLink &link,
+fwupdatewizard_waitforupdatemode::fwupdatewizard_waitforupdatemode(DeviceLink &deviceLink,
                                                                    QWidget *parent)
     : QWizardPage(parent), pollTimer(new QTimer(this)), initTimer(new QTimer(this)),
-      ui(new Ui::fwupdatewizard_waitforupdatemode), link(link)
+      ui(new Ui::fwupdatewizard_waitforupdatemode), link(deviceLink)
 {
     ui->setupUi(this);
     pollTimer->setObjectName(QStringLiteral("pollTimer"));
@@ -251,8 +251,8 @@ void fwupdatewizard_waitforupdatemode::initTimeout()
 
 // --- the upload ----------------------------------------------------------------
 
-fwupdatewizard_updateconfirm::fwupdatewizard_updateconfirm(DeviceLink &link, QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::fwupdatewizard_updateconfirm), link(link)
+fwupdatewizard_updateconfirm::fwupdatewizard_updateconfirm(DeviceLink &deviceLink, QWidget *parent)
+    : QWizardPage(parent), ui(new Ui::fwupdatewizard_updateconfirm), link(deviceLink)
 {
     ui->setupUi(this);
     // What is hidden as the upload starts or fails leaves its place empty,
@@ -289,7 +289,7 @@ bool fwupdatewizard_updateconfirm::validatePage()
 {
     fwupdatewizard *updateWizard = updateWizardOf(wizard());
     WizardBusy busy(updateWizard);
-    qCDebug(lcUpdate) << "1";
+    qCDebug(lcUpdate) << "update confirmed: uploading the image";
     setComplete(false);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -323,8 +323,8 @@ bool fwupdatewizard_updateconfirm::validatePage()
 
 // --- success -------------------------------------------------------------------
 
-fwupdatewizard_successpage::fwupdatewizard_successpage(DeviceLink &link, QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::fwupdatewizard_successpage), link(link)
+fwupdatewizard_successpage::fwupdatewizard_successpage(DeviceLink &deviceLink, QWidget *parent)
+    : QWizardPage(parent), ui(new Ui::fwupdatewizard_successpage), link(deviceLink)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);

@@ -13,14 +13,15 @@ motorconfigwizard::motorconfigwizard(DeviceSession &session, QWidget *parent)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setPage(IntroPage, new motorconfigwizard_intropage);
-    DeviceData &data = session.data;
-    setPage(MotorSelectPage, new motorconfigwizard_motorselect(link, data, state));
+    DeviceData &deviceData = session.data;
+    setPage(MotorSelectPage, new motorconfigwizard_motorselect(link, deviceData, state));
     setPage(IndexingSelectPage, new motorconfigwizard_indexingselect(state));
     setPage(ResetNotePage, new motorconfigwizard_resetnote);
-    setPage(SetCenterPreInitPage, new motorconfigwizard_setcenter_preinit(link, data, state));
-    setPage(InitResultPage, new motorconfigwizard_initresultquestion(link, data, state));
+    setPage(SetCenterPreInitPage, new motorconfigwizard_setcenter_preinit(link, deviceData, state));
+    setPage(InitResultPage, new motorconfigwizard_initresultquestion(link, deviceData, state));
     setPage(WaitIndexPointPage, new motorconfigwizard_waitindexpoint(link));
-    setPage(SetCenterAfterInitPage, new motorconfigwizard_setcenter_afterinit(link, data, state));
+    setPage(SetCenterAfterInitPage,
+            new motorconfigwizard_setcenter_afterinit(link, deviceData, state));
     setPage(ConclusionPage, new motorconfigwizard_conclusion(state));
     setStartId(IntroPage);
 }
@@ -42,8 +43,8 @@ void motorconfigwizard::reject()
     QWizard::reject();
 }
 
-motorconfigwizard::BusyScope::BusyScope(QWizard *wizard)
-    : wizard(qobject_cast<motorconfigwizard *>(wizard))
+motorconfigwizard::BusyScope::BusyScope(QWizard *owner)
+    : wizard(qobject_cast<motorconfigwizard *>(owner))
 {
     if (this->wizard)
         this->wizard->busy = true;

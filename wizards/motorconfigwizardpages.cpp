@@ -88,11 +88,12 @@ int motorconfigwizard_intropage::nextId() const
 
 // --- 1 -----------------------------------------------------------------------
 
-motorconfigwizard_motorselect::motorconfigwizard_motorselect(DeviceLink &link, DeviceData &data,
-                                                             MotorWizardState &state,
+motorconfigwizard_motorselect::motorconfigwizard_motorselect(DeviceLink &deviceLink,
+                                                             DeviceData &deviceData,
+                                                             MotorWizardState &wizardState,
                                                              QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_motorselect), link(link), data(data),
-      state(state)
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_motorselect), link(deviceLink),
+      data(deviceData), state(wizardState)
 {
     ui->setupUi(this);
     ui->torqueconstantdoubleSpinBox->setMaximum(kMaxTorqueConstant);
@@ -146,9 +147,9 @@ void motorconfigwizard_motorselect::on_drcfilecomboBox_activated(int)
 
 // --- 2 -----------------------------------------------------------------------
 
-motorconfigwizard_indexingselect::motorconfigwizard_indexingselect(MotorWizardState &state,
+motorconfigwizard_indexingselect::motorconfigwizard_indexingselect(MotorWizardState &wizardState,
                                                                    QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_indexingselect), state(state)
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_indexingselect), state(wizardState)
 {
     ui->setupUi(this);
 }
@@ -184,12 +185,10 @@ int motorconfigwizard_resetnote::nextId() const
 
 // --- 4 -----------------------------------------------------------------------
 
-motorconfigwizard_setcenter_preinit::motorconfigwizard_setcenter_preinit(DeviceLink &link,
-                                                                         DeviceData &data,
-                                                                         MotorWizardState &state,
-                                                                         QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_setcenter_preinit), link(link), data(data),
-      state(state)
+motorconfigwizard_setcenter_preinit::motorconfigwizard_setcenter_preinit(
+    DeviceLink &deviceLink, DeviceData &deviceData, MotorWizardState &wizardState, QWidget *parent)
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_setcenter_preinit), link(deviceLink),
+      data(deviceData), state(wizardState)
 {
     ui->setupUi(this);
 }
@@ -268,12 +267,10 @@ int motorconfigwizard_setcenter_preinit::nextId() const
 
 // --- 5 -----------------------------------------------------------------------
 
-motorconfigwizard_initresultquestion::motorconfigwizard_initresultquestion(DeviceLink &link,
-                                                                           DeviceData &data,
-                                                                           MotorWizardState &state,
-                                                                           QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_initresultquestion), link(link), data(data),
-      state(state), pollTimer(new QTimer(this))
+motorconfigwizard_initresultquestion::motorconfigwizard_initresultquestion(
+    DeviceLink &deviceLink, DeviceData &deviceData, MotorWizardState &wizardState, QWidget *parent)
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_initresultquestion), link(deviceLink),
+      data(deviceData), state(wizardState), pollTimer(new QTimer(this))
 {
     ui->setupUi(this);
     pollTimer->setObjectName(QStringLiteral("initPollTimer"));
@@ -345,9 +342,9 @@ int motorconfigwizard_initresultquestion::nextId() const
 
 // --- 6 -----------------------------------------------------------------------
 
-motorconfigwizard_waitindexpoint::motorconfigwizard_waitindexpoint(DeviceLink &link,
+motorconfigwizard_waitindexpoint::motorconfigwizard_waitindexpoint(DeviceLink &deviceLink,
                                                                    QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_waitindexpoint), link(link),
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_waitindexpoint), link(deviceLink),
       pollTimer(new QTimer(this))
 {
     ui->setupUi(this);
@@ -403,9 +400,9 @@ int motorconfigwizard_waitindexpoint::nextId() const
 // --- 7 -----------------------------------------------------------------------
 
 motorconfigwizard_setcenter_afterinit::motorconfigwizard_setcenter_afterinit(
-    DeviceLink &link, DeviceData &data, MotorWizardState &state, QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_setcenter_afterinit), link(link),
-      data(data), state(state)
+    DeviceLink &deviceLink, DeviceData &deviceData, MotorWizardState &wizardState, QWidget *parent)
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_setcenter_afterinit), link(deviceLink),
+      data(deviceData), state(wizardState)
 {
     ui->setupUi(this);
 }
@@ -448,8 +445,9 @@ int motorconfigwizard_setcenter_afterinit::nextId() const
 
 // --- 9 -----------------------------------------------------------------------
 
-motorconfigwizard_conclusion::motorconfigwizard_conclusion(MotorWizardState &state, QWidget *parent)
-    : QWizardPage(parent), ui(new Ui::motorconfigwizard_conclusion), state(state)
+motorconfigwizard_conclusion::motorconfigwizard_conclusion(MotorWizardState &wizardState,
+                                                           QWidget *parent)
+    : QWizardPage(parent), ui(new Ui::motorconfigwizard_conclusion), state(wizardState)
 {
     ui->setupUi(this);
 }

@@ -17,11 +17,12 @@
 #include <QMenu>
 #include <QMessageBox>
 
-TrayCompanion::TrayCompanion(MW &window, DeviceSession &session, TrayHost &host,
-                             const QString &settingsPath, QObject *parent)
+TrayCompanion::TrayCompanion(MW &mainWindow, DeviceSession &deviceSession, TrayHost &trayHost,
+                             const QString &settingsFile, QObject *parent)
     : QObject(parent), desktopNotify(sendDesktopNotification),
-      programPath(QCoreApplication::applicationFilePath()), window(window), session(session),
-      host(host), settingsPath(settingsPath), traySettings(loadTraySettings(settingsPath)),
+      programPath(QCoreApplication::applicationFilePath()), window(mainWindow),
+      session(deviceSession), host(trayHost), settingsPath(settingsFile),
+      traySettings(loadTraySettings(settingsFile)),
       trayMenu(new QMenu), profileGroup(new QActionGroup(this))
 {
     trayMenu->setObjectName(QStringLiteral("trayMenu"));
@@ -265,9 +266,9 @@ void TrayCompanion::refreshProfileActions()
         connect(action, &QAction::triggered, this, [this, index] {
             // The menu may have stood open while the device went away or a
             // dialog took it.
-            const DeviceLink &link = session.link;
-            if (link.connected && !link.flashBusy() &&
-                link.deviceStatus.operatingMode == kOperationalMode &&
+            const DeviceLink &device = session.link;
+            if (device.connected && !device.flashBusy() &&
+                device.deviceStatus.operatingMode == kOperationalMode &&
                 index < int(session.data.profileList.size()) && !window.profileChoiceHeldOff())
                 window.chooseProfile(index);
             refresh();

@@ -3,8 +3,8 @@
 #include "commands.h"
 #include "ui_resetcenterdialog.h"
 
-resetcenterdialog::resetcenterdialog(DeviceLink &link, QWidget *parent)
-    : QDialog(parent), ui(new Ui::resetcenterdialog), link(link)
+resetcenterdialog::resetcenterdialog(DeviceLink &deviceLink, QWidget *parent)
+    : QDialog(parent), ui(new Ui::resetcenterdialog), link(deviceLink)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -73,12 +73,11 @@ QJsonArray profileListJson(const std::vector<ProfileListEntry> &profiles)
 
 QString profileText(int index, const ProfileRecord &record)
 {
-    const int lockToLock = int(record.steeringrange) - 2 * int(record.bumbstoprange);
     return QStringLiteral("Profile %1: %2\n").arg(index).arg(profileName(record)) +
            rows({{"Steering range", QStringLiteral("%1 °").arg(record.steeringrange)},
                  {"Bumpstop range", QStringLiteral("%1 ° (%2 ° lock-to-lock)")
                                         .arg(record.bumbstoprange)
-                                        .arg(lockToLock)},
+                                        .arg(lockToLockDegrees(record))},
                  {"Overall strength", percent(record.overallstrength)},
                  {"Torque bandwidth limit",
                   itemText(torqueBandwidthItems(), record.kelva_torquebandwidth)},

@@ -32,11 +32,12 @@ gameprofilesgroupbox::~gameprofilesgroupbox()
     delete ui;
 }
 
-void gameprofilesgroupbox::setSelectProfile(const DeviceLink &link, const DeviceData &data,
+void gameprofilesgroupbox::setSelectProfile(const DeviceLink &deviceLink,
+                                            const DeviceData &deviceData,
                                             std::function<void(int)> select,
                                             std::function<bool()> holdOff)
 {
-    selector.setDevice(link, data);
+    selector.setDevice(deviceLink, deviceData);
     selectProfile = std::move(select);
     selector.setHoldOff(std::move(holdOff));
     gameWatchTimer->start(kGamePollIntervalMs);

@@ -8,8 +8,8 @@
 #include "traceplot.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,8 +48,8 @@ QString effectsText(uint32_t inMemory, uint32_t changed)
 }
 } // namespace
 
-LiveView::LiveView(DeviceSession &session, QWidget *parent)
-    : QWidget(parent), session(session), span(10 * kSecondUs)
+LiveView::LiveView(DeviceSession &deviceSession, QWidget *parent)
+    : QWidget(parent), session(deviceSession), span(10 * kSecondUs)
 {
     setObjectName(QStringLiteral("liveView"));
     setWindowTitle(tr("Live"));
@@ -207,9 +207,9 @@ void LiveView::refresh()
     // A minute and a bit, trimmed now and then rather than every frame.
     std::vector<TimedInput> &reports = history.reports;
     if (!reports.empty() && reports.front().timeUs < reports.back().timeUs - 2 * kKeptUs) {
-        const auto keep = std::lower_bound(
-            reports.begin(), reports.end(), reports.back().timeUs - kKeptUs,
-            [](const TimedInput &r, qint64 t) { return r.timeUs < t; });
+        const auto keep =
+            std::lower_bound(reports.begin(), reports.end(), reports.back().timeUs - kKeptUs,
+                             [](const TimedInput &r, qint64 t) { return r.timeUs < t; });
         reports.erase(reports.begin(), keep);
     }
     history.context = traceContextOf(session.link, session.data);
@@ -239,9 +239,9 @@ void LiveView::updateTexts()
     }
     showFigures();
     if (recording)
-        recordButton->setText(tr("Stop recording (%1 s)")
-                                  .arg((session.link.inputReports.lastLookUs() - recordingFromUs) /
-                                       kSecondUs));
+        recordButton->setText(
+            tr("Stop recording (%1 s)")
+                .arg((session.link.inputReports.lastLookUs() - recordingFromUs) / kSecondUs));
     if (!cursorUs)
         showCursorReading();
 }
@@ -269,7 +269,8 @@ void LiveView::showFigures()
 void LiveView::showCursorReading()
 {
     const InputTrace &trace = shownTrace();
-    const qint64 at = cursorUs ? *cursorUs : (trace.reports.empty() ? 0 : trace.reports.back().timeUs);
+    const qint64 at =
+        cursorUs ? *cursorUs : (trace.reports.empty() ? 0 : trace.reports.back().timeUs);
     const auto reading = readingAt(trace, at);
     QString when;
     if (opened)
@@ -285,12 +286,16 @@ void LiveView::showCursorReading()
     // Rounded first, so a hair left of the centre reads 0.0°, not -0.0°.
     const double tenths = std::round(reading->angle * 10.0);
     parts << tr("wheel %1°").arg(tenths == 0.0 ? 0.0 : tenths / 10.0, 0, 'f', 1);
-    parts << tr("speed %1").arg(reading->speed ? tr("%1 °/s").arg(qRound(*reading->speed)) : tr("—"));
+    parts
+        << tr("speed %1").arg(reading->speed ? tr("%1 °/s").arg(qRound(*reading->speed)) : tr("—"));
     const QStringList names = analogAxisNames();
     for (int axis = 0; axis < kAnalogAxisCount; ++axis)
         if (trace.context.axisEnabled[size_t(axis)])
-            parts << tr("%1 %2 %").arg(names.value(axis)).arg(reading->axes[size_t(axis)], 0, 'f', 1);
-    parts << tr("buttons %1").arg(bitList(reading->buttons, [](int bit) { return QString::number(bit + 1); }));
+            parts
+                << tr("%1 %2 %").arg(names.value(axis)).arg(reading->axes[size_t(axis)], 0, 'f', 1);
+    parts << tr("buttons %1").arg(bitList(reading->buttons, [](int bit) {
+        return QString::number(bit + 1);
+    }));
     parts << tr("effects %1").arg(effectsText(reading->effects, reading->effectsChanged));
     readingLabel->setText(when + QStringLiteral(": ") + parts.join(QStringLiteral(" · ")));
 }
@@ -307,7 +312,8 @@ void LiveView::setSpanSeconds(int seconds)
 
 void LiveView::zoom(int steps, qint64 atUs)
 {
-    const int index = std::clamp(spanComboBox->currentIndex() - steps, 0, spanComboBox->count() - 1);
+    const int index =
+        std::clamp(spanComboBox->currentIndex() - steps, 0, spanComboBox->count() - 1);
     const qint64 before = span;
     setSpanSeconds(spanComboBox->itemData(index).toInt());
     // Live, the right edge stays now; otherwise the time under the mouse stays put.
@@ -380,9 +386,10 @@ bool LiveView::saveRecordingTo(const QString &path)
         return false;
     }
     sourceLabel->setStyleSheet(QString());
-    sourceLabel->setText(tr("Recorded %1 to %2").arg(secondsText(caught.trace.reports.back().timeUs -
-                                                                 caught.trace.reports.front().timeUs),
-                                                    QDir::toNativeSeparators(path)));
+    sourceLabel->setText(tr("Recorded %1 to %2")
+                             .arg(secondsText(caught.trace.reports.back().timeUs -
+                                              caught.trace.reports.front().timeUs),
+                                  QDir::toNativeSeparators(path)));
     return true;
 }
 
@@ -414,7 +421,8 @@ bool LiveView::openRecording(const QString &path)
     if (!trace.context.profileName.isEmpty())
         about += tr(", profile %1").arg(trace.context.profileName);
     if (opened->started.isValid())
-        about += tr(", %1").arg(opened->started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        about += tr(", %1").arg(
+            opened->started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     about += tr(", %1 long").arg(secondsText(length));
     sourceLabel->setStyleSheet(QString());
     sourceLabel->setText(about);

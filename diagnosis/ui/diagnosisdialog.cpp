@@ -60,9 +60,10 @@ void setStatus(QLabel *label, const QString &text, LabelColour colour)
 }
 } // namespace
 
-DiagnosisDialog::DiagnosisDialog(DeviceLink &link, SnapshotSource takeSnapshot, QWidget *parent)
-    : QDialog(parent), ui(new Ui::DiagnosisDialog), link(link),
-      takeSnapshot(std::move(takeSnapshot))
+DiagnosisDialog::DiagnosisDialog(DeviceLink &deviceLink, SnapshotSource snapshotSource,
+                                 QWidget *parent)
+    : QDialog(parent), ui(new Ui::DiagnosisDialog), link(deviceLink),
+      takeSnapshot(std::move(snapshotSource))
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
