@@ -13,7 +13,7 @@ const char *const kAxisPrefixes[kAnalogAxisCount] = {"y",      "z",      "brake"
                                                      "clutch", "rudder", "hat"};
 // A real file is well under a kilobyte; anything this large is not one, and
 // is not read into memory.
-constexpr qint64 kLargestFile = 1024 * 1024;
+constexpr qint64 kLargestFile = qint64(1024) * 1024;
 
 QString key(int axis, const char *field)
 {

@@ -64,7 +64,8 @@ void chunksOnWallClock(benchmark::State &state)
     state.counters["B_per_s"] =
         benchmark::Counter(double(image.size()), benchmark::Counter::kIsIterationInvariantRate,
                            benchmark::Counter::OneK::kIs1000);
-    state.counters["chunks"] = double((image.size() + 54) / 55);
+    const auto chunks = (image.size() + 54) / 55; // whole chunks of 55 bytes
+    state.counters["chunks"] = double(chunks);
 }
 
 void wholeUploadVirtualTime(benchmark::State &state)

@@ -27,7 +27,7 @@ InputTrace drivenTrace()
     InputTrace trace;
     trace.context.steeringRange = 900;
     trace.context.axisEnabled[2] = trace.context.axisEnabled[3] = true;
-    for (qint64 ms = 0; ms < kSpanUs / 1000 + kFrames * 40; ++ms) {
+    for (qint64 ms = 0; ms < kSpanUs / 1000 + qint64(kFrames) * 40; ++ms) {
         TimedInput report;
         report.timeUs = ms * 1000;
         report.input.wheelPosition = uint16_t(32767 + 20000 * std::sin(ms / 900.0));
@@ -47,7 +47,7 @@ void liveViewRepaint(benchmark::State &state)
     QApplication::processEvents(); // exposed, so a repaint paints
     int frame = 0;
     for (auto _ : state) {
-        const qint64 end = kSpanUs + (frame++ % kFrames) * 40000;
+        const qint64 end = kSpanUs + qint64(frame++ % kFrames) * 40000;
         plot.showTrace(&trace, end - kSpanUs, end, true);
         plot.repaint();
     }
@@ -77,7 +77,7 @@ void qtChartsRepaint(benchmark::State &state)
     int frame = 0;
     QVector<QPointF> points[4];
     for (auto _ : state) {
-        const qint64 end = kSpanUs + (frame++ % kFrames) * 40000;
+        const qint64 end = kSpanUs + qint64(frame++ % kFrames) * 40000;
         for (auto &p : points)
             p.clear();
         for (size_t i = size_t((end - kSpanUs) / 1000); i < size_t(end / 1000); ++i) {

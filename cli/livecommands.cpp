@@ -124,7 +124,8 @@ int recordCommand(DeviceLink &link, DeviceData &data, const CliRequest &request,
 int linkCommand(DeviceLink &link, DeviceData &, const CliRequest &request, QTextStream &out,
                 QTextStream &err)
 {
-    if (!askQuorvaneStatusNew(link) || !readReportsFor(link, kLinkSeconds * 1000, [](qint64) {}))
+    if (!askQuorvaneStatusNew(link) ||
+        !readReportsFor(link, qint64(kLinkSeconds) * 1000, [](qint64) {}))
         return deviceLost(link, err, QStringLiteral("reading its reports"));
     const LinkHealth health = measureLinkHealth(link);
     if (request.json) {

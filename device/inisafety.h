@@ -16,7 +16,7 @@
 bool iniTextMayHoldSerializedValue(const QByteArray &text);
 
 // Far larger than any settings file the tool writes.
-constexpr qint64 kLargestSettingsFile = 1024 * 1024;
+constexpr qint64 kLargestSettingsFile = qint64(1024) * 1024;
 
 // The file is a regular file of at most maxBytes that QSettings may read.
 bool iniFileSafeToRead(const QString &path, qint64 maxBytes = kLargestSettingsFile);

@@ -109,9 +109,11 @@ QJsonObject profilesSection(const DiagnosisSnapshot &snapshot)
         records.append(
             QJsonObject{{"decoded", profileJson(int(index), record)}, {"raw", hex(record)}});
     }
-    const size_t end = std::min<size_t>(snapshot.status.profileCount, snapshot.profiles.size());
-    const std::vector<ProfileRecord> userProfiles(
-        snapshot.profiles.begin() + std::min<size_t>(1, end), snapshot.profiles.begin() + end);
+    const auto end =
+        std::ptrdiff_t(std::min<size_t>(snapshot.status.profileCount, snapshot.profiles.size()));
+    const std::vector<ProfileRecord> userProfiles(snapshot.profiles.begin() +
+                                                      std::min<std::ptrdiff_t>(1, end),
+                                                  snapshot.profiles.begin() + end);
     return QJsonObject{{"records", records},
                        {"profileFile", QString::fromUtf8(profileFileText(userProfiles))}};
 }

@@ -22,7 +22,10 @@ QByteArray axisColumn(int axis, const char *suffix)
 
 QString versionText()
 {
-    return QStringLiteral("%1.%2.%3").arg(ToolVersion.major).arg(ToolVersion.minor).arg(ToolVersion.build);
+    return QStringLiteral("%1.%2.%3")
+        .arg(ToolVersion.major)
+        .arg(ToolVersion.minor)
+        .arg(ToolVersion.build);
 }
 
 constexpr quint64 kKnownReportFlags = TimedInput::AfterQueueOverflow | TimedInput::AfterReconnect |
@@ -128,12 +131,15 @@ QByteArray recordingCsv(const Recording &recording)
     size_t effect = 0;
     for (size_t i = 0; i < trace.reports.size(); ++i) {
         const TimedInput &report = trace.reports[i];
-        while (effect + 1 < trace.effects.size() && trace.effects[effect + 1].timeUs <= report.timeUs)
+        while (effect + 1 < trace.effects.size() &&
+               trace.effects[effect + 1].timeUs <= report.timeUs)
             ++effect;
-        const bool effectsKnown = !trace.effects.empty() && trace.effects[effect].timeUs <= report.timeUs;
+        const bool effectsKnown =
+            !trace.effects.empty() && trace.effects[effect].timeUs <= report.timeUs;
         csv += QByteArray::number(double(report.timeUs - origin) / 1e6, 'f', 6);
         csv += ',' + QByteArray::number(report.input.wheelPosition);
-        csv += ',' + QByteArray::number(wheelAngle(context.steeringRange, report.input.wheelPosition), 'f', 2);
+        csv += ',' + QByteArray::number(
+                         wheelAngle(context.steeringRange, report.input.wheelPosition), 'f', 2);
         csv += ',';
         if (const auto speed = wheelSpeedAt(trace, i))
             csv += QByteArray::number(*speed, 'f', 1);
@@ -141,7 +147,8 @@ QByteArray recordingCsv(const Recording &recording)
             if (!context.axisEnabled[size_t(axis)])
                 continue;
             const uint16_t value = report.input.axes[axis];
-            csv += ',' + QByteArray::number(value) + ',' + QByteArray::number(axisPercent(value), 'f', 2);
+            csv += ',' + QByteArray::number(value) + ',' +
+                   QByteArray::number(axisPercent(value), 'f', 2);
         }
         csv += ',' + QByteArray::number(report.input.buttons);
         csv += ',' + QByteArray::number(effectsKnown ? trace.effects[effect].inMemory : 0);
@@ -205,8 +212,9 @@ bool readRecordingCsv(const QByteArray &text, Recording &recording, QString &pro
             } else if (key == "steering range") {
                 const uint range = value.toUInt(&ok);
                 if (!ok || range > 65535)
-                    return problemAt(problem, lineNumber,
-                                     QStringLiteral("the steering range is not a number of degrees"));
+                    return problemAt(
+                        problem, lineNumber,
+                        QStringLiteral("the steering range is not a number of degrees"));
                 context.steeringRange = uint16_t(range);
             } else if (key == "sample rate") {
                 const uint rate = value.toUInt(&ok);
@@ -246,7 +254,8 @@ bool readRecordingCsv(const QByteArray &text, Recording &recording, QString &pro
         bool ok = false;
         const double seconds = fields[layout.time].trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > kLongestSeconds)
-            return problemAt(problem, lineNumber, QStringLiteral("the time is not a number of seconds"));
+            return problemAt(problem, lineNumber,
+                             QStringLiteral("the time is not a number of seconds"));
         TimedInput report;
         report.timeUs = qint64(std::llround(seconds * 1e6));
         if (report.timeUs <= previousUs)
@@ -282,7 +291,8 @@ bool readRecordingCsv(const QByteArray &text, Recording &recording, QString &pro
             states.push_back({report.timeUs, uint32_t(effects), uint32_t(changed)});
     }
     if (!columnsRead)
-        return problemAt(problem, lineNumber, QStringLiteral("the line naming the columns is missing"));
+        return problemAt(problem, lineNumber,
+                         QStringLiteral("the line naming the columns is missing"));
     if (read.trace.reports.empty()) {
         problem = QStringLiteral("it holds no reports");
         return false;
@@ -312,7 +322,7 @@ bool loadRecording(const QString &path, Recording &recording, QString &error)
     if (file.size() > kLargestRecordingBytes) {
         error = QStringLiteral("Could not open %1: at %2 MB it is larger than a recording can be")
                     .arg(path)
-                    .arg(file.size() / (1024 * 1024));
+                    .arg(file.size() / (qint64(1024) * 1024));
         return false;
     }
     const QByteArray text = file.read(kLargestRecordingBytes + 1);

@@ -19,7 +19,7 @@ struct Recording
 };
 
 // The largest recording file opened: ten minutes at 1 kHz with room to spare.
-constexpr qint64 kLargestRecordingBytes = 128 * 1024 * 1024;
+constexpr qint64 kLargestRecordingBytes = qint64(128) * 1024 * 1024;
 constexpr int kMostRecordingRows = 2000000;
 
 // The link's reports from `fromUs` on as a recording, started at the wall

@@ -16,7 +16,7 @@ const char kTopGroup[] = "Quorvane_Profiles_V1";
 
 // Far more than 499 profiles take; anything larger is not a profile file
 // and is not read into memory.
-constexpr qint64 kLargestProfileFile = 8 * 1024 * 1024;
+constexpr qint64 kLargestProfileFile = qint64(8) * 1024 * 1024;
 
 #ifdef Q_OS_WIN
 const char kLineEnd[] = "\r\n";

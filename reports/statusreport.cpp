@@ -32,7 +32,7 @@ QString effectsLine(const DeviceStatus &status)
 
 QString activeProfileLine(const DeviceStatus &status, const std::optional<QString> &name)
 {
-    const QString number = QString::number(status.activeProfile);
+    QString number = QString::number(status.activeProfile);
     if (status.activeProfile >= status.profileCount)
         return QStringLiteral("%1 (no such profile; the wheel base has %2)")
             .arg(number)

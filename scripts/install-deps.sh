@@ -13,6 +13,7 @@ packages=(
     desktop-file-utils
     help2man
     python3
+    clang-tidy clang-format
     "$@"
 )
 

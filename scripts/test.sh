@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layers, builds with AddressSanitizer
-# and UndefinedBehaviorSanitizer and warnings as errors, and runs every test
-# on Qt 5; then builds
-# against Qt 6 and runs every test there, the Debian package's checks among
-# them (made from that build). Needs no display.
+# Installs what is missing; checks the layers and the format of the changed
+# files; builds with AddressSanitizer, UndefinedBehaviorSanitizer and
+# warnings as errors, runs every test on Qt 5 and clang-tidy on every
+# source; then builds against Qt 6 and runs every test there, the Debian
+# package's checks among them (made from that build). Needs no display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # lintian and appstream judge the Debian package; cpack reads the programs'
 # dependencies with file.
 "$root/scripts/install-deps.sh" lintian appstream file
-# No include runs against the layers (docs/ARCHITECTURE.md); cheap, so first.
+# No include runs against the layers (docs/ARCHITECTURE.md), and the C++
+# files changed against the main branch are formatted; cheap, so first.
 python3 "$root/scripts/check-layers.py"
+"$root/scripts/check-format.sh"
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON \
     -DQUORVANE_WERROR=ON >/dev/null
@@ -19,6 +21,9 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# clang-tidy's checks (.clang-tidy) on every source that build compiles, with
+# its compile commands and generated headers: about five minutes on two cores.
+"$root/scripts/tidy.sh" "$build" --all
 
 # The same suite against Qt 6, where it is installed: without the sanitizers
 # and the benchmarks, to keep the time down.

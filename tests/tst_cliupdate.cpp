@@ -31,7 +31,7 @@ CliRun run(SimulatedDevice &sim, const QStringList &arguments)
 
 QString writeImage(const QTemporaryDir &dir, const QByteArray &bytes)
 {
-    const QString path = dir.filePath("fw.bootloadable");
+    QString path = dir.filePath("fw.bootloadable");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));

@@ -199,8 +199,9 @@ void DeviceBackupTest::offeredBackup()
     const QDateTime now(QDate(2024, 5, 6), QTime(12, 0, 0));
     QStringList folders;
     for (int i = 0; i < minutesAgo.size(); ++i) {
-        makeBackupFolder(root.path(), now.addSecs(-60 * minutesAgo[i]), profiles[i]);
-        folders << root.path() + '/' + backupFolderName(now.addSecs(-60 * minutesAgo[i]), 0, 9, 2);
+        makeBackupFolder(root.path(), now.addSecs(-60 * qint64(minutesAgo[i])), profiles[i]);
+        folders << root.path() + '/' +
+                       backupFolderName(now.addSecs(-60 * qint64(minutesAgo[i])), 0, 9, 2);
     }
     QVERIFY(QDir(root.path()).mkdir("not a backup"));
 

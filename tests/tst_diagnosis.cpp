@@ -522,7 +522,8 @@ void DiagnosisTest::stallsFoundAndTheLastSecondsReported()
     QVERIFY(sim.session.reconnect());
     DiagnosisSnapshot snapshot = snapshotFromDeviceLink(sim.link, sim.data, {0, 9, 2});
     QVERIFY(!snapshot.link); // not read for long enough to say
-    QVERIFY(supportReportJson(snapshot, diagnose(snapshot), QDateTime::currentDateTime())["usbLink"].isNull());
+    QVERIFY(supportReportJson(snapshot, diagnose(snapshot), QDateTime::currentDateTime())["usbLink"]
+                .isNull());
 
     for (int ms = 0; ms < 30000; ms += 40) {
         if (ms % 1000 == 0)
@@ -536,11 +537,12 @@ void DiagnosisTest::stallsFoundAndTheLastSecondsReported()
     const auto stalls = std::find_if(findings.begin(), findings.end(),
                                      [](const Finding &f) { return f.key == "usb-stalls"; });
     QVERIFY(stalls != findings.end());
-    QVERIFY2(QRegularExpression("^The wheel base's reports stalled \\d+ times for more than 10 ms in "
-                                "the last minute \\(the longest gap: \\d+ ms\\)")
-                 .match(stalls->explanation)
-                 .hasMatch(),
-             qPrintable(stalls->explanation));
+    QVERIFY2(
+        QRegularExpression("^The wheel base's reports stalled \\d+ times for more than 10 ms in "
+                           "the last minute \\(the longest gap: \\d+ ms\\)")
+            .match(stalls->explanation)
+            .hasMatch(),
+        qPrintable(stalls->explanation));
     QVERIFY(stalls->advice.startsWith("Try another USB port, not through a hub"));
 
     const QJsonObject report = supportReportJson(snapshot, findings, QDateTime::currentDateTime());
@@ -680,7 +682,7 @@ void DiagnosisTest::supportReportFromVirtualWheelBase()
 
     // The findings as the diagnosis found them.
     QStringList reportedKeys;
-    for (const QJsonValue &finding : report["findings"].toArray())
+    for (const auto &finding : report["findings"].toArray())
         reportedKeys << finding.toObject()["key"].toString();
     QCOMPARE(reportedKeys, keys(findings));
     QVERIFY(reportedKeys.contains("estop-pressed"));

@@ -197,7 +197,7 @@ void DiagnosisDialogTest::downloadsTheEventLogWithProgress()
              kEventPageCount);
     QCOMPARE(f.sim.wheelBase.receivedReports().back().code(), uint8_t(Command::ResumeEventLogging));
     // The pages keep the protocol's gaps (in virtual time).
-    QVERIFY(f.sim.clock.nowMs() - started >= (kEventPageCount - 1) * kEventPageGapMs);
+    QVERIFY(f.sim.clock.nowMs() - started >= qint64(kEventPageCount - 1) * kEventPageGapMs);
 
     QCOMPARE(keys(dialog), QStringList({"log-fault-waits"}));
     snapshot(dialog, "diagnosis-event-log-read");

@@ -443,7 +443,7 @@ void FirmwareUploadTest::bootloaderModel()
     device.setBootloaderFault(Fault::NeverAppears);
     QVERIFY(sim.openAndClear());
     QVERIFY(!enterUpdateMode(sim.link));
-    sim.clock.advance(3600 * 1000);
+    sim.clock.advance(qint64(3600) * 1000);
     QVERIFY(!sim.link.openDeviceUpdateMode());
     QVERIFY(!sim.link.openDevice());
 }

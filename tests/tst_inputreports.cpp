@@ -38,6 +38,7 @@ std::vector<qint64> timesOf(const InputReportRing &ring, quint64 from)
 std::vector<qint64> steps(qint64 first, qint64 step, int count)
 {
     std::vector<qint64> times;
+    times.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         times.push_back(first + i * step);
     return times;
@@ -209,7 +210,7 @@ void InputReportsTest::healthFigures()
     t += 3000; // a short gap
     run(19000);
     for (int i = 1; i <= 100; ++i)
-        trips.add({t - i * 1000, i * 100});
+        trips.add({t - qint64(i) * 1000, qint64(i) * 100});
 
     LinkHealth health = measureLinkHealth(ring, trips, t);
     QVERIFY(health.streaming);

@@ -10,7 +10,7 @@ namespace {
 // about 6.6 units would be too fine: 73 units per 10 ms), the brake following
 // the time, one report a millisecond over [0, ms), with reports missing in
 // `gaps` (start, end in ms, end excluded).
-InputTrace sweep(int ms, std::vector<std::pair<int, int>> gaps = {})
+InputTrace sweep(int ms, const std::vector<std::pair<int, int>> &gaps = {})
 {
     InputTrace trace;
     trace.context.steeringRange = 900;
@@ -68,7 +68,8 @@ void LiveTraceTest::columnsKeepEveryReportAndBreakAtGaps()
     QVERIFY(!columns.series[SpeedSeries][0].hasData || columns.series[SpeedSeries][0].first != 0);
     // and it is measured over 5 ms at least.
     QVERIFY(!columns.series[SpeedSeries][31].hasData);
-    QVERIFY(columns.series[SpeedSeries][32].hasData && !columns.series[SpeedSeries][32].joinsPrevious);
+    QVERIFY(columns.series[SpeedSeries][32].hasData &&
+            !columns.series[SpeedSeries][32].joinsPrevious);
     QVERIFY(columns.series[SpeedSeries][33].joinsPrevious);
 
     // The columns follow the speed window along the reports; each column's
@@ -85,14 +86,15 @@ void LiveTraceTest::columnsKeepEveryReportAndBreakAtGaps()
             std::optional<double> low, high;
             for (size_t i = 0; i < jerky.reports.size(); ++i) {
                 const qint64 t = jerky.reports[i].timeUs;
-                if (t >= from + c * 4000 && t < from + (c + 1) * 4000)
+                if (t >= from + qint64(c) * 4000 && t < from + qint64(c + 1) * 4000)
                     if (const auto speed = wheelSpeedAt(jerky, i)) {
                         low = std::min(low.value_or(*speed), *speed);
                         high = std::max(high.value_or(*speed), *speed);
                     }
             }
             const ColumnRange &range = spans.series[SpeedSeries][size_t(c)];
-            QVERIFY2(range.hasData == bool(low), qPrintable(QString("from %1, column %2").arg(from).arg(c)));
+            QVERIFY2(range.hasData == bool(low),
+                     qPrintable(QString("from %1, column %2").arg(from).arg(c)));
             if (low)
                 QVERIFY2(range.low == float(*low) && range.high == float(*high),
                          qPrintable(QString("from %1, column %2").arg(from).arg(c)));
@@ -142,7 +144,8 @@ void LiveTraceTest::columnsKeptFromFrameToFrameMatchAWholePass()
                 continue; // stalls of 25 ms and lost bursts of 4
             TimedInput report;
             report.timeUs = timeUs;
-            report.input.wheelPosition = uint16_t(30000 + (ms % 900) * 17 + (ms % 7 == 0) * 300);
+            report.input.wheelPosition =
+                uint16_t(30000 + (ms % 900) * 17 + (ms % 7 == 0 ? 300 : 0));
             report.input.axes[0] = uint16_t((ms * 37) % 65536);
             report.input.axes[2] = uint16_t(ms % 2000 < 1000 ? 0 : 50000);
             report.input.buttons = ms % 500 < 40 ? 0x5u : 0u;
@@ -169,13 +172,15 @@ void LiveTraceTest::columnsKeptFromFrameToFrameMatchAWholePass()
                 const ColumnRange &a = columns.series[series][size_t(c)];
                 const ColumnRange &b = whole.series[series][size_t(c)];
                 QVERIFY2(a.hasData == b.hasData && a.joinsPrevious == b.joinsPrevious &&
-                             a.low == b.low && a.high == b.high && a.first == b.first && a.last == b.last,
+                             a.low == b.low && a.high == b.high && a.first == b.first &&
+                             a.last == b.last,
                          where + " series " + QByteArray::number(int(series)) + " column " +
                              QByteArray::number(c));
             }
         QVERIFY2(columns.gap == whole.gap, where);
         QVERIFY2(columns.buttons == whole.buttons, where);
-        QVERIFY2(columns.effects == whole.effects && columns.effectsChanged == whole.effectsChanged, where);
+        QVERIFY2(columns.effects == whole.effects && columns.effectsChanged == whole.effectsChanged,
+                 where);
         QVERIFY2(columns.figures.gaps == whole.figures.gaps &&
                      columns.figures.peakSpeed == whole.figures.peakSpeed &&
                      columns.figures.axisLowest == whole.figures.axisLowest &&
@@ -195,7 +200,7 @@ void LiveTraceTest::readingAtAnInstant()
     QCOMPARE(reading->axes[2], axisPercent(5050));
     QVERIFY(reading->speed && qAbs(*reading->speed - 90) < 2);
     QVERIFY(!readingAt(trace, 307000)); // in the gap
-    QVERIFY(readingAt(trace, 301000)); // a millisecond from the last report before it
+    QVERIFY(readingAt(trace, 301000));  // a millisecond from the last report before it
     QVERIFY(!readingAt(InputTrace(), 0));
 }
 
@@ -271,13 +276,16 @@ void LiveTraceTest::brokenRecordingsAreRefusedWithTheReason_data()
                                        << "line 3: the columns time_s and wheel_raw are missing";
     QTest::newRow("a column twice") << head + "time_s,wheel_raw,time_s\n"
                                     << "line 3: the column time_s comes twice";
-    QTest::newRow("short row") << head + columns + "0,1\n" << "line 4: 2 values where the columns want 3";
+    QTest::newRow("short row") << head + columns + "0,1\n"
+                               << "line 4: 2 values where the columns want 3";
     QTest::newRow("wheel past 16 bits") << head + columns + "0,65536,0\n"
                                         << "line 4: wheel_raw is not 0 to 65535";
-    QTest::newRow("negative wheel") << head + columns + "0,-1,0\n" << "line 4: wheel_raw";
+    QTest::newRow("negative wheel") << head + columns + "0,-1,0\n"
+                                    << "line 4: wheel_raw";
     QTest::newRow("time not a number") << head + columns + "nan,1,0\n"
                                        << "line 4: the time is not a number of seconds";
-    QTest::newRow("time infinite") << head + columns + "inf,1,0\n" << "line 4: the time is not";
+    QTest::newRow("time infinite") << head + columns + "inf,1,0\n"
+                                   << "line 4: the time is not";
     QTest::newRow("time backwards") << head + columns + "0.002,1,0\n0.001,1,0\n"
                                     << "line 5: the time does not go forward";
     QTest::newRow("time standing") << head + columns + "0.002,1,0\n0.002,1,0\n"
@@ -327,7 +335,8 @@ void LiveTraceTest::recordingOfTheLinkAndTheFileOnDisk()
     QCOMPARE(recording.trace.effects.size(), size_t(1)); // the status in force then
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(recordingFileName(QDateTime(QDate(2024, 5, 18), QTime(14, 30, 5))));
+    const QString path =
+        dir.filePath(recordingFileName(QDateTime(QDate(2024, 5, 18), QTime(14, 30, 5))));
     QVERIFY(path.endsWith("/quorvane-recording-20240518-143005.csv"));
     QString error;
     QVERIFY2(saveRecording(path, recording, error), qPrintable(error));

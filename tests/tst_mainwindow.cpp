@@ -170,8 +170,8 @@ void MainWindowTest::unplugAndReplug()
     QCOMPARE(f.find<QLabel>("operationalLabel")->styleSheet(), red());
     QVERIFY(mainAreasDisabled(f));
     // What is no longer known is greyed or gone.
-    for (const char *fact : {"fwversionLabel", "kelvafwversionLabel", "qvhwversionlabel",
-                             "ffbeffectslabel"})
+    for (const char *fact :
+         {"fwversionLabel", "kelvafwversionLabel", "qvhwversionlabel", "ffbeffectslabel"})
         QVERIFY2(!f.find<QLabel>(fact)->isEnabled(), fact);
     QCOMPARE(f.labelText("savesettingslabel"), QString());
     QCOMPARE(f.labelText("defaultProfileLabel"), QString());
@@ -350,12 +350,11 @@ void MainWindowTest::allowAccess()
     QFile arguments(bin.filePath("arguments"));
     if (exitCode >= 0) {
         QVERIFY(arguments.open(QIODevice::ReadOnly));
+        const QString script =
+            "cp -- \"$1\" /etc/udev/rules.d/60-quorvane-config.rules && udevadm control "
+            "--reload-rules && udevadm trigger --subsystem-match=hidraw --action=change";
         QCOMPARE(QString::fromUtf8(arguments.readAll()).split('\n', Qt::SkipEmptyParts),
-                 QStringList({"/bin/sh", "-c",
-                              "cp -- \"$1\" /etc/udev/rules.d/60-quorvane-config.rules && udevadm "
-                              "control --reload-rules && udevadm trigger --subsystem-match=hidraw "
-                              "--action=change",
-                              "sh", rule}));
+                 QStringList({"/bin/sh", "-c", script, "sh", rule}));
     }
     if (why.isEmpty()) {
         QCOMPARE(messages, QStringList());

@@ -137,7 +137,7 @@ struct WizardFixture
 QString writeUserDrcFile(const QString &name, const QByteArray &data)
 {
     QDir().mkpath(userDriveConfigDir());
-    const QString path = userDriveConfigDir() + "/" + name;
+    QString path = userDriveConfigDir() + "/" + name;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
         qFatal("cannot write %s", qPrintable(path));

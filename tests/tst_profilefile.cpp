@@ -16,7 +16,7 @@
 Q_DECLARE_METATYPE(ProfileRecord)
 
 namespace {
-ProfileRecord profile(const QString &name, std::function<void(ProfileRecord &)> change = {})
+ProfileRecord profile(const QString &name, const std::function<void(ProfileRecord &)> &change = {})
 {
     ProfileRecord record;
     newProfileRecord(record);

@@ -39,9 +39,8 @@ void StatusTest::decodesEveryField_data()
     QTest::addColumn<FieldReader>("read");
     QTest::addColumn<qint64>("expected");
 
-    auto row = [](const char *name, int offset, QByteArray bytes, FieldReader read, qint64 value) {
-        QTest::newRow(name) << offset << bytes << read << value;
-    };
+    auto row = [](const char *name, int offset, const QByteArray &bytes, FieldReader read,
+                  qint64 value) { QTest::newRow(name) << offset << bytes << read << value; };
     row(
         "replyCode (not checked)", 1, "\x07",
         [](const DeviceStatus &s) -> qint64 { return s.replyCode; }, 7);

@@ -238,7 +238,7 @@ QString restoreCandidate(const QString &root, const QDateTime &now, int devicePr
     }
     if (newest.isEmpty() || newestTime.secsTo(now) > kRestoreOfferSeconds)
         return QString();
-    const QString folder = root + QLatin1Char('/') + newest;
+    QString folder = root + QLatin1Char('/') + newest;
     if (QFile::exists(inFolder(folder, kOfferedMarker)) ||
         backedUpProfileCount(folder) <= deviceProfileCount)
         return QString();

@@ -102,7 +102,7 @@ UploadOutcome uploadFirmware(DeviceLink &link, const QByteArray &image,
     const EraseDots *nextDots = std::begin(kEraseDots);
     for (int second = 1; second * 1000 <= kEraseWaitMs; ++second) {
         wait(link, 1000);
-        state.stageWaitedMs = second * 1000;
+        state.stageWaitedMs = qint64(second) * 1000;
         if (nextDots != std::end(kEraseDots) && nextDots->afterSeconds == second) {
             state.status = kEraseText + QString(nextDots->dots, QLatin1Char('.'));
             ++nextDots;

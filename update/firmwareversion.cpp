@@ -6,7 +6,7 @@
 #include <tuple>
 
 namespace {
-constexpr qint64 kLargestVersionFile = 1024 * 1024; // a real one holds three numbers
+constexpr qint64 kLargestVersionFile = qint64(1024) * 1024; // a real one holds three numbers
 }
 
 FirmwareVersion readIncludedFirmwareVersion(const QString &path)

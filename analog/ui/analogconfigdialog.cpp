@@ -298,7 +298,7 @@ void AnalogConfigDialog::markSettingsUnchanged()
 
 QString AnalogConfigDialog::askForFile(bool exporting)
 {
-    const QString path = chooseSettingsFile ? chooseSettingsFile(exporting) : QString();
+    QString path = chooseSettingsFile ? chooseSettingsFile(exporting) : QString();
     if (!path.isEmpty())
         settingsFilePath = lastUsedFile() = path;
     return path;
