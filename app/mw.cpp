@@ -10,9 +10,9 @@
 #include "liveview.h"
 #include "profilebar.h"
 #include "profileeditor.h"
-#include "statuspanel.h"
 #include "profilemanagement.h"
 #include "quietwidgets.h"
+#include "statuspanel.h"
 #include "statustexts.h"
 #include "textreserve.h"
 #include "toolpaths.h"
@@ -77,7 +77,6 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     // The wheel picture stands upright until the device reports where the
     // wheel is; a window that starts in another mode has no wheel frames.
     watchWheelDisplay();
-
 
     includedFirmwarePath = findShippedFile(QStringLiteral("VERSION"));
     qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
@@ -210,7 +209,8 @@ void MW::wireViews()
         statusUpdate();
         updateAllConfigValues(true);
     });
-    connect(profileBar, &ProfileBar::profilesReordered, this, [this] { updateAllConfigValues(true); });
+    connect(profileBar, &ProfileBar::profilesReordered, this,
+            [this] { updateAllConfigValues(true); });
     connect(profileBar, &ProfileBar::statusPassesHeld, statusTimer, &QTimer::stop);
     connect(profileBar, &ProfileBar::statusPassesResumed, this, [this](int afterMs) {
         if (afterMs > 0)

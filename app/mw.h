@@ -42,7 +42,7 @@ public:
     SettingsModel settingsModel;
 
     // Window state the slots share.
-    bool firstStatusSeen = false; // the one-time checks have run
+    bool firstStatusSeen = false;     // the one-time checks have run
     FirmwareVersion includedFirmware; // the image shipped beside the tool
     QString includedFirmwarePath;
     QString firmwareImagePath; // what an update flashes; empty while none is known

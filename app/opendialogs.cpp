@@ -1,6 +1,6 @@
 // The dialogs the window opens beside itself and keeps track of: the analog
-// axes, Diagnose and setting the wheel centre for this session. The status loop closes the analog axes' dialog when the
-// device goes away.
+// axes, Diagnose and setting the wheel centre for this session. The status loop closes the analog
+// axes' dialog when the device goes away.
 
 #include "analogconfigdialog.h"
 #include "commands.h"

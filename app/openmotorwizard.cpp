@@ -3,8 +3,8 @@
 
 #include "motorconfigwizard.h"
 #include "mw.h"
-#include "statuspanel.h"
 #include "quietwidgets.h"
+#include "statuspanel.h"
 #include "statustexts.h"
 #include "ui_mw.h"
 #include "windowmodal.h"

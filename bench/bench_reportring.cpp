@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
@@ -60,7 +60,9 @@ int main(int argc, char **argv)
     std::vector<Phase> phases = {
         {"the Overview tab", [] {}},
         {"the Hardware setup tab",
-         [&] { tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("HardwareTab"))); }},
+         [&] {
+             tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("HardwareTab")));
+         }},
         {"the Live tab", [&] { window.showLiveView()->setSpanSeconds(10); }},
     };
     quint64 sentBefore = 0, ringBefore = 0, lostBefore = 0;
@@ -106,11 +108,11 @@ int main(int argc, char **argv)
     std::printf("  sent by the virtual wheel base:  %llu\n", (unsigned long long)sent);
     std::printf("  received by the ring:            %llu (+%llu still in the OS queue)\n",
                 (unsigned long long)received, (unsigned long long)queued);
-    std::printf("  lost in the full OS queue:       %llu\n",
-                (unsigned long long)lost);
+    std::printf("  lost in the full OS queue:       %llu\n", (unsigned long long)lost);
     for (const Phase &phase : phases)
         std::printf("  process CPU with %s showing (%s, the virtual wheel base in the process): "
                     "%.2f %% of one core\n",
-                    phase.what, qPrintable(QGuiApplication::platformName()), 100.0 * phase.cpuSeconds / phase.wallSeconds);
+                    phase.what, qPrintable(QGuiApplication::platformName()),
+                    100.0 * phase.cpuSeconds / phase.wallSeconds);
     return received + queued == sent ? 0 : 1;
 }

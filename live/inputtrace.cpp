@@ -41,8 +41,8 @@ void note(std::optional<double> &lowest, std::optional<double> &highest, double 
 }
 
 // The effects in force at some time within [fromUs, toUs).
-void effectsWithin(const std::vector<EffectsState> &effects, size_t &at, qint64 fromUs,
-                   qint64 toUs, uint32_t &inMemory, uint32_t &changed)
+void effectsWithin(const std::vector<EffectsState> &effects, size_t &at, qint64 fromUs, qint64 toUs,
+                   uint32_t &inMemory, uint32_t &changed)
 {
     while (at + 1 < effects.size() && effects[at + 1].timeUs <= fromUs)
         ++at;
@@ -295,7 +295,8 @@ void AlignedColumns::forget()
     shown = nullptr;
 }
 
-const TraceColumns &AlignedColumns::of(const InputTrace &trace, qint64 fromUs, qint64 toUs, int width)
+const TraceColumns &AlignedColumns::of(const InputTrace &trace, qint64 fromUs, qint64 toUs,
+                                       int width)
 {
     width = std::max(1, width);
     const qint64 bucket = std::max<qint64>(1, (toUs - fromUs) / width);
@@ -305,13 +306,13 @@ const TraceColumns &AlignedColumns::of(const InputTrace &trace, qint64 fromUs, q
     alignedTo = (lastBucket + 1) * bucket;
     const std::vector<TimedInput> &reports = trace.reports;
     const TraceContext &context = trace.context;
-    const bool sameShape = shown == &trace && bucket == bucketUs && width == columns.width &&
-                           context.steeringRange == shownContext.steeringRange &&
-                           context.axisEnabled == shownContext.axisEnabled &&
-                           // The period is measured all along and moves by a
-                           // microsecond or two: that keeps the columns.
-                           std::abs(context.periodUs - shownContext.periodUs) * 100 <=
-                               shownContext.periodUs;
+    const bool sameShape =
+        shown == &trace && bucket == bucketUs && width == columns.width &&
+        context.steeringRange == shownContext.steeringRange &&
+        context.axisEnabled == shownContext.axisEnabled &&
+        // The period is measured all along and moves by a
+        // microsecond or two: that keeps the columns.
+        std::abs(context.periodUs - shownContext.periodUs) * 100 <= shownContext.periodUs;
     const qint64 shift = firstBucket - firstShownBucket;
     if (!sameShape || shift < 0 || shift >= width || reports.empty() ||
         reports.back().timeUs < newestTakenUs) {
@@ -333,8 +334,9 @@ const TraceColumns &AlignedColumns::of(const InputTrace &trace, qint64 fromUs, q
         // The span's first report starts its lines afresh, as a whole pass
         // would: its column is taken again from the start of the span.
         const size_t first = firstAtOrAfter(reports, alignedFrom);
-        const qint64 firstEnd =
-            first < reports.size() ? (floorDiv(reports[first].timeUs, bucket) + 1) * bucket : alignedFrom;
+        const qint64 firstEnd = first < reports.size()
+                                    ? (floorDiv(reports[first].timeUs, bucket) + 1) * bucket
+                                    : alignedFrom;
         // The column the newest report taken fell in may have gained more.
         const qint64 resumeUs = std::max(floorDiv(newestTakenUs, bucket) * bucket, firstEnd);
         const int firstEndColumn = int((firstEnd - alignedFrom) / bucket);
@@ -344,7 +346,8 @@ const TraceColumns &AlignedColumns::of(const InputTrace &trace, qint64 fromUs, q
         clearColumns(columns, resumeColumn, width);
         const size_t resumeAt = firstAtOrAfter(reports, resumeUs);
         SeriesFlags before = {};
-        if (resumeAt > 0 && resumeAt < reports.size() && reports[resumeAt - 1].timeUs >= alignedFrom)
+        if (resumeAt > 0 && resumeAt < reports.size() &&
+            reports[resumeAt - 1].timeUs >= alignedFrom)
             before = valuesAt(trace, resumeAt - 1);
         fillColumns(trace, alignedFrom, alignedTo, resumeUs, alignedTo, before, columns);
     }
@@ -354,7 +357,9 @@ const TraceColumns &AlignedColumns::of(const InputTrace &trace, qint64 fromUs, q
     shown = &trace;
     bucketUs = bucket;
     firstShownBucket = firstBucket;
-    newestTakenUs = reports.empty() ? alignedFrom : std::max(alignedFrom, std::min(reports.back().timeUs, alignedTo - 1));
+    newestTakenUs = reports.empty()
+                        ? alignedFrom
+                        : std::max(alignedFrom, std::min(reports.back().timeUs, alignedTo - 1));
     return columns;
 }
 
@@ -364,7 +369,8 @@ std::optional<TraceReading> readingAt(const InputTrace &trace, qint64 timeUs)
     if (reports.empty())
         return std::nullopt;
     size_t i = firstAtOrAfter(reports, timeUs);
-    if (i == reports.size() || (i > 0 && timeUs - reports[i - 1].timeUs < reports[i].timeUs - timeUs))
+    if (i == reports.size() ||
+        (i > 0 && timeUs - reports[i - 1].timeUs < reports[i].timeUs - timeUs))
         --i;
     const TimedInput &report = reports[i];
     if (isReportGap(std::abs(report.timeUs - timeUs), trace.context.periodUs))

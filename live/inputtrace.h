@@ -26,7 +26,7 @@ struct TraceContext
 struct InputTrace
 {
     TraceContext context;
-    std::vector<TimedInput> reports; // oldest first, strictly later each
+    std::vector<TimedInput> reports;   // oldest first, strictly later each
     std::vector<EffectsState> effects; // oldest first; the first may be older than the reports
 };
 
@@ -98,10 +98,10 @@ struct TraceColumns
 {
     int width = 0;
     std::array<std::vector<ColumnRange>, SeriesCount> series;
-    std::vector<uint32_t> buttons;        // the buttons held at some time in each column
-    std::vector<uint8_t> gap;             // 1: reports are missing in the column
-    std::vector<uint32_t> effects;        // in memory, by the status replies in force
-    std::vector<uint32_t> effectsChanged; // recently changed
+    std::vector<uint32_t> buttons;          // the buttons held at some time in each column
+    std::vector<uint8_t> gap;               // 1: reports are missing in the column
+    std::vector<uint32_t> effects;          // in memory, by the status replies in force
+    std::vector<uint32_t> effectsChanged;   // recently changed
     std::vector<SpanFigures> columnFigures; // each column's own
     SpanFigures figures;                    // the span's, from the columns'
 };

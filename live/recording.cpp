@@ -28,8 +28,8 @@ QString versionText()
         .arg(ToolVersion.build);
 }
 
-constexpr quint64 kKnownReportFlags = TimedInput::AfterQueueOverflow | TimedInput::AfterReconnect |
-                                      TimedInput::TimeUncertain;
+constexpr quint64 kKnownReportFlags =
+    TimedInput::AfterQueueOverflow | TimedInput::AfterReconnect | TimedInput::TimeUncertain;
 
 // The header's values and the column names, as read.
 struct Layout

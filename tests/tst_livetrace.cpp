@@ -221,13 +221,14 @@ void LiveTraceTest::recordingRoundTrip()
         recording.trace.reports[i].flags = TimedInput::TimeUncertain;
 
     const QByteArray csv = recordingCsv(recording);
-    QVERIFY(csv.startsWith("# Quorvane input recording\n# format: 1\n# tool: 0.9.2\n"
-                           "# profile: Rally, wet night\n# steering range: 900\n"
-                           "# sample rate: 1000\n# started: 2024-05-18T14:30:05Z\n"
-                           "time_s,wheel_raw,angle_deg,speed_deg_s,brake_raw,brake_pct,"
-                           "throttle_raw,throttle_pct,buttons,effects,effects_changed,report_flags\n"
-                           "0.000000,20000,-175.34,,0,0.00,0,0.00,0,1,1,0\n"
-                           "0.001000,20006,-175.26,,10,0.02,0,0.00,0,1,1,0\n"));
+    QVERIFY(
+        csv.startsWith("# Quorvane input recording\n# format: 1\n# tool: 0.9.2\n"
+                       "# profile: Rally, wet night\n# steering range: 900\n"
+                       "# sample rate: 1000\n# started: 2024-05-18T14:30:05Z\n"
+                       "time_s,wheel_raw,angle_deg,speed_deg_s,brake_raw,brake_pct,"
+                       "throttle_raw,throttle_pct,buttons,effects,effects_changed,report_flags\n"
+                       "0.000000,20000,-175.34,,0,0.00,0,0.00,0,1,1,0\n"
+                       "0.001000,20006,-175.26,,10,0.02,0,0.00,0,1,1,0\n"));
     QVERIFY(csv.contains("\n0.005000,20032,-174.90,87.9,50,0.08,0,0.00,0,1,1,0\n"));
 
     Recording read;
@@ -257,7 +258,8 @@ void LiveTraceTest::recordingRoundTrip()
     for (size_t series : {size_t(AngleSeries), size_t(SpeedSeries)})
         for (size_t c = 0; c < 300; ++c)
             QCOMPARE(after.series[series][c].joinsPrevious, before.series[series][c].joinsPrevious);
-    QVERIFY(!after.series[AngleSeries][size_t(read.trace.reports[201].timeUs / 1000)].joinsPrevious);
+    QVERIFY(
+        !after.series[AngleSeries][size_t(read.trace.reports[201].timeUs / 1000)].joinsPrevious);
 }
 
 void LiveTraceTest::brokenRecordingsAreRefusedWithTheReason_data()
@@ -290,8 +292,8 @@ void LiveTraceTest::brokenRecordingsAreRefusedWithTheReason_data()
                                     << "line 5: the time does not go forward";
     QTest::newRow("time standing") << head + columns + "0.002,1,0\n0.002,1,0\n"
                                    << "line 5: the time does not go forward";
-    QTest::newRow("unknown report flags")
-        << head + "time_s,wheel_raw,report_flags\n0,1,8\n" << "line 4: report_flags is not 0 to 7";
+    QTest::newRow("unknown report flags") << head + "time_s,wheel_raw,report_flags\n0,1,8\n"
+                                          << "line 4: report_flags is not 0 to 7";
     QTest::newRow("buttons past 32 bits") << head + columns + "0,1,4294967296\n"
                                           << "line 4: buttons or effects";
     QTest::newRow("range not a number") << QByteArray("# Quorvane input recording\n"

@@ -107,18 +107,21 @@ void LiveViewTest::drawsWhatTheLinkReadsWithItsFigures()
     QVERIFY2(figures.contains(brake) && figures.contains("Throttle 0.0–0.0 %"),
              qPrintable(figures + " / " + brake));
     QVERIFY2(!figures.contains("gap"), qPrintable(figures));
-    QVERIFY2(text(view, "readingLabel").startsWith("Now: wheel "), qPrintable(text(view, "readingLabel")));
-    QVERIFY2(text(view, "linkLabel").startsWith("USB link: Report rate: 1000 Hz · Gaps over 2 ms in "
-                                                "the last minute: 0 · Stalls over 10 ms: 0"),
+    QVERIFY2(text(view, "readingLabel").startsWith("Now: wheel "),
+             qPrintable(text(view, "readingLabel")));
+    QVERIFY2(text(view, "linkLabel")
+                 .startsWith("USB link: Report rate: 1000 Hz · Gaps over 2 ms in "
+                             "the last minute: 0 · Stalls over 10 ms: 0"),
              qPrintable(text(view, "linkLabel")));
 
     // The cursor reads every series at one instant.
     auto *plot = child<TracePlot>(view, "tracePlot");
     QTest::mouseMove(plot, QPoint(118 + (plot->width() - 130) / 2, plot->height() / 2));
     const QString reading = text(view, "readingLabel");
-    QVERIFY2(QRegularExpression("^−(4\\.9|5\\.0)\\d\\d s: wheel -?\\d+\\.\\d° · speed -?(89|90|91) °/s · "
-                                "Brake \\d+\\.\\d % · Throttle 0\\.0 % · Clutch 0\\.0 % · "
-                                "buttons none · effects none$")
+    QVERIFY2(QRegularExpression(
+                 "^−(4\\.9|5\\.0)\\d\\d s: wheel -?\\d+\\.\\d° · speed -?(89|90|91) °/s · "
+                 "Brake \\d+\\.\\d % · Throttle 0\\.0 % · Clutch 0\\.0 % · "
+                 "buttons none · effects none$")
                  .match(reading)
                  .hasMatch(),
              qPrintable(reading));
@@ -142,7 +145,9 @@ void LiveViewTest::usbTroubleShowsAsGapsAndInTheLinkFigures()
     QTest::qWait(300);
     // Stalls and losses break the lines; a speed is never made across them.
     const QString figures = text(view, "figuresLabel");
-    QVERIFY2(QRegularExpression("Peak speed: (8\\d|9[0-5]) °/s .* · \\d+ gaps$").match(figures).hasMatch(),
+    QVERIFY2(QRegularExpression("Peak speed: (8\\d|9[0-5]) °/s .* · \\d+ gaps$")
+                 .match(figures)
+                 .hasMatch(),
              qPrintable(figures));
     const QString link = text(view, "linkLabel");
     QVERIFY2(link.contains("Stalls over 10 ms: ") && !link.contains("Stalls over 10 ms: 0"),

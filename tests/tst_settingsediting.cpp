@@ -305,7 +305,8 @@ void SettingsEditingTest::saveRightAfterAnEdit_data()
     QTest::addColumn<int>("bumpstopRange");
     QTest::addColumn<int>("flashStrength"); // what the flash holds after the click
     QTest::addColumn<bool>("stillPending");
-    QTest::newRow("operational: the edit is saved") << int(kOperationalMode) << 0 << 0 << 80 << false;
+    QTest::newRow("operational: the edit is saved")
+        << int(kOperationalMode) << 0 << 0 << 80 << false;
     // The end stops would start at 420 degrees, where the wheel stands.
     QTest::newRow("unsafe: nothing is saved") << int(kOperationalMode) << 420 << 20 << 60 << true;
     QTest::newRow("not operational: the edit waits") << 10 << 0 << 0 << 60 << true;

@@ -561,10 +561,14 @@ void SimControlWindowTest::placedAgainOnceBothShow()
     const QRect mainFrame = main.frameGeometry(), besideFrame = beside.frameGeometry();
     QVERIFY2(available.contains(mainFrame) && available.contains(besideFrame),
              qPrintable(QStringLiteral("%1,%2 %3x%4 and %5,%6 %7x%8")
-                            .arg(mainFrame.x()).arg(mainFrame.y())
-                            .arg(mainFrame.width()).arg(mainFrame.height())
-                            .arg(besideFrame.x()).arg(besideFrame.y())
-                            .arg(besideFrame.width()).arg(besideFrame.height())));
+                            .arg(mainFrame.x())
+                            .arg(mainFrame.y())
+                            .arg(mainFrame.width())
+                            .arg(mainFrame.height())
+                            .arg(besideFrame.x())
+                            .arg(besideFrame.y())
+                            .arg(besideFrame.width())
+                            .arg(besideFrame.height())));
     QCOMPARE(besideFrame.left(), mainFrame.right() + 1 + 8);
 }
 

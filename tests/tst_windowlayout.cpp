@@ -42,7 +42,8 @@ QStringList crampedLabels(QWidget *window)
 
 // The states whose texts run longest, each reached the way a running window
 // meets it.
-enum class LongText {
+enum class LongText
+{
     NoPermission,
     NotAnswering,
     EveryDriveFault,
@@ -254,7 +255,6 @@ void WindowLayoutTest::profileNameFieldShowsAWholeName()
     QCOMPARE(end - start, name->fontMetrics().horizontalAdvance(longest));
 }
 
-
 // "Settings updated - save to make permanent" blinks; the buttons under it
 // stand still in both phases, so a click meant for one never hits another.
 void WindowLayoutTest::blinkingReminderMovesNothing()
@@ -272,9 +272,9 @@ void WindowLayoutTest::blinkingReminderMovesNothing()
         f.window->settingschangedblink();
         settle();
         QStringList places;
-        for (const char *name : {"ReloadFlashButton", "resetFFBpushbutton",
-                                 "configureanalogspushbutton",
-                                 "RestartEverythingFromScratchButton"}) {
+        for (const char *name :
+             {"ReloadFlashButton", "resetFFBpushbutton", "configureanalogspushbutton",
+              "RestartEverythingFromScratchButton"}) {
             auto *button = f.find<QPushButton>(name);
             const QPoint at = button->mapTo(f.window.get(), QPoint());
             places << QStringLiteral("%1 %2,%3").arg(name).arg(at.x()).arg(at.y());

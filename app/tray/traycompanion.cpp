@@ -22,8 +22,8 @@ TrayCompanion::TrayCompanion(MW &mainWindow, DeviceSession &deviceSession, TrayH
     : QObject(parent), desktopNotify(sendDesktopNotification),
       programPath(QCoreApplication::applicationFilePath()), window(mainWindow),
       session(deviceSession), host(trayHost), settingsPath(settingsFile),
-      traySettings(loadTraySettings(settingsFile)),
-      trayMenu(new QMenu), profileGroup(new QActionGroup(this))
+      traySettings(loadTraySettings(settingsFile)), trayMenu(new QMenu),
+      profileGroup(new QActionGroup(this))
 {
     trayMenu->setObjectName(QStringLiteral("trayMenu"));
     buildMenu();

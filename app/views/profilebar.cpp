@@ -202,10 +202,11 @@ QString ProfileBar::chooseProfileFile(bool forSaving)
                               ? documentsDir() + QStringLiteral("/quorvaneprofiles.ini")
                               : lastProfileFilePath;
     const QString filter = QStringLiteral("Profile files (*.ini);;All files (*)");
-    return forSaving ? QFileDialog::getSaveFileName(window(), QStringLiteral("Export profiles to file"),
-                                                    start, filter)
-                     : QFileDialog::getOpenFileName(window(), QStringLiteral("Add profiles from file"),
-                                                    start, filter);
+    return forSaving
+               ? QFileDialog::getSaveFileName(window(), QStringLiteral("Export profiles to file"),
+                                              start, filter)
+               : QFileDialog::getOpenFileName(window(), QStringLiteral("Add profiles from file"),
+                                              start, filter);
 }
 
 void ProfileBar::showFileOutcome(const QString &text, const QString &styleSheet,

@@ -48,19 +48,20 @@ void StatusPanel::holdRoomIn(QWidget *content)
     // they say, so the room stays right as they change.
     const QString everyEffect = effectsListHtml(~0u, ~0u);
     const QString unknown = QStringLiteral("Unknown");
-    new WrapHeightKeeper(this, content,
-                         {{{{ui->operationalLabel, disconnectedLine(OpenFailure::NoAccess).text},
-                            {ui->estopLabel, unknown},
-                            {ui->ffbeffectslabel, everyEffect}},
-                           {ui->allowaccesspushButton}},
-                          {{{ui->operationalLabel, disconnectedLine(OpenFailure::NotAnswering).text},
-                            {ui->estopLabel, unknown},
-                            {ui->ffbeffectslabel, everyEffect}},
-                           {}},
-                          {{{ui->operationalLabel, longestModeLine()},
-                            {ui->estopLabel, longestMotorFaultsLine()},
-                            {ui->ffbeffectslabel, everyEffect}},
-                           {}}});
+    new WrapHeightKeeper(
+        this, content,
+        {{{{ui->operationalLabel, disconnectedLine(OpenFailure::NoAccess).text},
+           {ui->estopLabel, unknown},
+           {ui->ffbeffectslabel, everyEffect}},
+          {ui->allowaccesspushButton}},
+         {{{ui->operationalLabel, disconnectedLine(OpenFailure::NotAnswering).text},
+           {ui->estopLabel, unknown},
+           {ui->ffbeffectslabel, everyEffect}},
+          {}},
+         {{{ui->operationalLabel, longestModeLine()},
+           {ui->estopLabel, longestMotorFaultsLine()},
+           {ui->ffbeffectslabel, everyEffect}},
+          {}}});
 }
 
 void StatusPanel::hideAccessButton()

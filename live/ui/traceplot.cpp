@@ -65,8 +65,7 @@ QString effectName(int bit)
 bool TracePlot::Layout::operator==(const Layout &other) const
 {
     if (plot != other.plot || legend != other.legend || relativeTimes != other.relativeTimes ||
-        spanUs != other.spanUs || originUs != other.originUs ||
-        lanes.size() != other.lanes.size())
+        spanUs != other.spanUs || originUs != other.originUs || lanes.size() != other.lanes.size())
         return false;
     for (size_t i = 0; i < lanes.size(); ++i) {
         const Lane &a = lanes[i], &b = other.lanes[i];
@@ -89,7 +88,8 @@ void TracePlot::showTrace(const InputTrace *shown, qint64 from, qint64 to, bool 
 {
     // The same trace moving on changes the plot only; the scales, names and
     // times around it stay (paintEvent asks for the rest when they do not).
-    const bool samePlot = shown == trace && relative == relativeTimes && !shownLayout.plot.isEmpty();
+    const bool samePlot =
+        shown == trace && relative == relativeTimes && !shownLayout.plot.isEmpty();
     trace = shown;
     fromUs = from;
     toUs = std::max(to, from + 1);
@@ -129,7 +129,8 @@ TracePlot::Layout TracePlot::layoutFor(const TraceColumns &columns, const QSize 
     if (relativeTimes)
         layout.originUs = 0;
     else
-        layout.originUs = fromUs - (trace && !trace->reports.empty() ? trace->reports.front().timeUs : 0);
+        layout.originUs =
+            fromUs - (trace && !trace->reports.empty() ? trace->reports.front().timeUs : 0);
 
     const TraceContext &context = trace->context;
     uint32_t buttons = 0, effects = 0;
@@ -241,13 +242,15 @@ void TracePlot::drawBackground(const Layout &layout, qreal ratio)
         // Inside the lane, as the legend: the margin holds the values. A
         // timeline's rows name themselves.
         if (!lane.timeline)
-            painter.drawText(QPointF(area.left() + 6, area.top() + metrics.ascent() + 1), lane.title);
+            painter.drawText(QPointF(area.left() + 6, area.top() + metrics.ascent() + 1),
+                             lane.title);
         painter.restore();
         if (lane.timeline) {
             const double rowHeight = area.height() / std::max(1, int(lane.rowNames.size()));
             for (int row = 0; row < lane.rowNames.size(); ++row)
-                painter.drawText(QRectF(2, area.top() + row * rowHeight, kLeftMargin - 8, rowHeight),
-                                 Qt::AlignRight | Qt::AlignVCenter, lane.rowNames[row]);
+                painter.drawText(
+                    QRectF(2, area.top() + row * rowHeight, kLeftMargin - 8, rowHeight),
+                    Qt::AlignRight | Qt::AlignVCenter, lane.rowNames[row]);
             if (lane.rowNames.isEmpty())
                 painter.drawText(area.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                                  lane.emptyText);
@@ -255,7 +258,8 @@ void TracePlot::drawBackground(const Layout &layout, qreal ratio)
         }
         // Curves: the top, the middle and the bottom of the range.
         for (double value : {lane.high, (lane.high + lane.low) / 2, lane.low}) {
-            const double y = area.bottom() - (value - lane.low) / (lane.high - lane.low) * area.height();
+            const double y =
+                area.bottom() - (value - lane.low) / (lane.high - lane.low) * area.height();
             painter.setPen(grid);
             painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
             painter.setPen(text);
@@ -280,7 +284,8 @@ void TracePlot::drawBackground(const Layout &layout, qreal ratio)
     painter.setPen(text);
     for (const auto &tick : ticks) {
         const int width = metrics.horizontalAdvance(tick.second);
-        const double x = std::clamp(tick.first - width / 2.0, plot.left() - 20, plot.right() - width);
+        const double x =
+            std::clamp(tick.first - width / 2.0, plot.left() - 20, plot.right() - width);
         painter.drawText(QPointF(x, plot.bottom() + metrics.ascent() + 4), tick.second);
     }
     shownLayout = layout;
@@ -373,7 +378,8 @@ void TracePlot::drawLine(const Lane &lane, const std::vector<ColumnRange> &serie
         if (range.joinsPrevious && previous >= 0) {
             // Across the columns between, as a straight line.
             for (int k = previous + 1; k <= c; ++k) {
-                const int y0 = previousY + (firstY - previousY) * (k - 1 - previous) / (c - previous);
+                const int y0 =
+                    previousY + (firstY - previousY) * (k - 1 - previous) / (c - previous);
                 const int y1 = previousY + (firstY - previousY) * (k - previous) / (c - previous);
                 drawColumn(lane, k, y0, y1, colour);
             }

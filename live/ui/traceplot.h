@@ -97,6 +97,7 @@ private:
     QImage frame;
     bool frameFresh = false; // the background was drawn anew: the frame starts from it
     int frameColumns = 0;
-    std::vector<std::pair<int, int>> drawnRows; // per lane and column, first and last; empty when first > last
+    std::vector<std::pair<int, int>>
+        drawnRows; // per lane and column, first and last; empty when first > last
     SpanFigures lastFigures;
 };
