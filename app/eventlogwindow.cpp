@@ -11,8 +11,8 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
-EventLogWindow::EventLogWindow(const QStringList &lines, QWidget *parent)
-    : QDialog(parent), lines(lines), text(new QPlainTextEdit(this))
+EventLogWindow::EventLogWindow(const QStringList &entries, QWidget *parent)
+    : QDialog(parent), lines(entries), text(new QPlainTextEdit(this))
 {
     setWindowTitle(QStringLiteral("Event Log"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

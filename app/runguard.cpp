@@ -8,10 +8,10 @@ QString RunGuard::deriveKey(const QString &key, const QString &salt)
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
 }
 
-RunGuard::RunGuard(const QString &key)
-    : key(key), memLockKey(deriveKey(key, QStringLiteral("_memLockKey"))),
-      sharedmemKey(deriveKey(key, QStringLiteral("_sharedmemKey"))), sharedMem(sharedmemKey),
-      memLock(memLockKey, 1, QSystemSemaphore::Open)
+RunGuard::RunGuard(const QString &instanceKey)
+    : key(instanceKey), memLockKey(deriveKey(instanceKey, QStringLiteral("_memLockKey"))),
+      sharedmemKey(deriveKey(instanceKey, QStringLiteral("_sharedmemKey"))),
+      sharedMem(sharedmemKey), memLock(memLockKey, 1, QSystemSemaphore::Open)
 {
     // Attaching and detaching once lets the system drop a segment left
     // behind by a copy that crashed.

@@ -14,11 +14,11 @@
 class TextReserve : public QObject
 {
 public:
-    TextReserve(QLabel *label, const QStringList &texts) : QObject(label), label(label)
+    TextReserve(QLabel *shown, const QStringList &candidates) : QObject(shown), label(shown)
     {
         probe.setTextFormat(label->textFormat());
-        for (const QString &text : texts)
-            this->texts << text;
+        for (const QString &text : candidates)
+            texts << text;
         label->installEventFilter(this);
         keep();
     }

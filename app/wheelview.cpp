@@ -17,8 +17,8 @@ namespace {
 class ComesIntoView : public QObject
 {
 public:
-    ComesIntoView(QWidget *page, std::function<void()> shown)
-        : QObject(page), page(page), shown(std::move(shown))
+    ComesIntoView(QWidget *overview, std::function<void()> inView)
+        : QObject(overview), page(overview), shown(std::move(inView))
     {
         page->installEventFilter(this);
         page->window()->installEventFilter(this);

@@ -25,9 +25,8 @@ void retainSizeWhenHidden(QWidget *widget, bool retain)
 
 } // namespace
 
-WrapHeightKeeper::WrapHeightKeeper(QWidget *widget, QWidget *container,
-                                   std::vector<TextState> longest)
-    : QObject(widget), widget(widget), container(container), longest(std::move(longest))
+WrapHeightKeeper::WrapHeightKeeper(QWidget *kept, QWidget *holder, std::vector<TextState> states)
+    : QObject(kept), widget(kept), container(holder), longest(std::move(states))
 {
     widget->installEventFilter(this);
     container->installEventFilter(this);

@@ -27,8 +27,8 @@ constexpr int kSaveButtonHoldMs = 2000;
 constexpr int kActionMessageMs = 5000; // how long the status bar tells what a button did
 } // namespace
 
-ActionsColumn::ActionsColumn(DeviceSession &session, SettingsModel &settingsModel, QWidget *parent)
-    : QWidget(parent), link(session.link), data(session.data), settingsModel(settingsModel),
+ActionsColumn::ActionsColumn(DeviceSession &session, SettingsModel &model, QWidget *parent)
+    : QWidget(parent), link(session.link), data(session.data), settingsModel(model),
       ui(new Ui::ActionsColumn)
 {
     ui->setupUi(this);

@@ -6,8 +6,8 @@
 #include "settingtexts.h"
 #include "ui_hardwarepanel.h"
 
-HardwarePanel::HardwarePanel(DeviceData &data, SettingsModel &settingsModel, QWidget *parent)
-    : QGroupBox(parent), data(data), settingsModel(settingsModel), ui(new Ui::HardwarePanel)
+HardwarePanel::HardwarePanel(DeviceData &deviceData, SettingsModel &model, QWidget *parent)
+    : QGroupBox(parent), data(deviceData), settingsModel(model), ui(new Ui::HardwarePanel)
 {
     ui->setupUi(this);
     setStyleSheet(QStringLiteral("QGroupBox {border:none;}"));

@@ -29,8 +29,8 @@ void setSlider(QSlider *slider, QLabel *valueLabel, int value)
 }
 } // namespace
 
-ProfileEditor::ProfileEditor(DeviceSession &session, SettingsModel &settingsModel, QWidget *parent)
-    : QWidget(parent), link(session.link), data(session.data), settingsModel(settingsModel),
+ProfileEditor::ProfileEditor(DeviceSession &session, SettingsModel &model, QWidget *parent)
+    : QWidget(parent), link(session.link), data(session.data), settingsModel(model),
       ui(new Ui::ProfileEditor)
 {
     ui->setupUi(this);
