@@ -2,6 +2,7 @@
 
 #include "appdiagnostics.h"
 #include "devicesession.h"
+#include "profilefields.h"
 #include "quietwidgets.h"
 #include "settingsmodel.h"
 #include "settingtexts.h"
@@ -18,8 +19,7 @@ constexpr double kSteeringGuardDegrees = 10.0;
 
 QString lockToLockText(const ProfileRecord &record)
 {
-    return QStringLiteral("%1° (lock-to-lock)")
-        .arg(int(record.steeringrange) - 2 * record.bumbstoprange);
+    return QStringLiteral("%1° (lock-to-lock)").arg(lockToLockDegrees(record));
 }
 
 void setSlider(QSlider *slider, QLabel *valueLabel, int value)
@@ -140,13 +140,14 @@ void ProfileEditor::on_SteeringAngleSpinBox_editingFinished()
     // near the centre, or the motor could push at once.
     const double offset = wheelAngleDegrees(active->steeringrange, link.wheelInput.wheelPosition);
     if (offset > kSteeringGuardDegrees || offset < -kSteeringGuardDegrees) {
-        qCDebug(lcApp) << "warning!";
+        qCDebug(lcApp) << "steering range not changed: the wheel is" << offset
+                       << "degrees from the centre";
         {
             const QSignalBlocker blocker(ui->SteeringAngleSpinBox);
             ui->SteeringAngleSpinBox->setValue(active->steeringrange);
         }
         if (!steeringWarningDialog) {
-            qCDebug(lcApp) << "warning2!";
+            qCDebug(lcApp) << "asking for the wheel near the centre first";
             // It closes by itself once the wheel is back near the centre; in
             // the demo the control window must stay free to turn it there.
             auto *dialog = new steeringangle_changewarning_dialog(window());
