@@ -62,12 +62,7 @@ RULES = {
 MISPLACED: dict = {}
 
 # (file, included header) -> why it may, for now.
-EXCEPTIONS = {
-    ("analog/ui/analogconfigdialog.cpp", "wheeldisplay.h"):
-        "the axis values as the overview shows them; goes when the overview's texts leave app/",
-    ("analog/ui/analogconfigdialog.cpp", "appdiagnostics.h"):
-        "logs in the window's category; goes with wheeldisplay.h",
-}
+EXCEPTIONS: dict = {}
 # An entry of either list that no longer applies is itself reported, so both
 # only shrink.
 

@@ -2,7 +2,7 @@
 
 #include "analogcalibration.h"
 #include "analogfile.h"
-#include "appdiagnostics.h"
+#include "analoglogging.h"
 #include "blocktransfer.h"
 #include "commands.h"
 #include "devicesession.h"
@@ -154,7 +154,7 @@ AnalogConfigDialog::AnalogConfigDialog(DeviceSession &session, QWidget *parent)
     updateUI();
 
     settingsFilePath = offeredFile();
-    qCDebug(lcApp) << "analog settings file:" << settingsFilePath;
+    qCDebug(lcAnalog) << "analog settings file:" << settingsFilePath;
     ui->exportimportsuccessLabel->clear();
     ui->exportimportsuccessLabel->setStyleSheet(QStringLiteral("QLabel {color: blue}"));
 

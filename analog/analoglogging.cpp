@@ -1,0 +1,3 @@
+#include "analoglogging.h"
+
+Q_LOGGING_CATEGORY(lcAnalog, "quorvane.analog")
