@@ -18,6 +18,7 @@
 #include "toolpaths.h"
 #include "ui_mw.h"
 #include "wheeldisplay.h"
+#include "wheelview.h"
 #include "wrapheight.h"
 
 #include <QApplication>
@@ -67,16 +68,9 @@ MW::MW(DeviceSession &deviceSession, QWidget *parent)
     setMainAreasEnabled(false);
 
     statusPanel->holdRoomIn(ui->centralwidget);
-    // And the angle, as far as the widest steering range the profile editor
-    // takes: a turning wheel would lay the overview out anew at every width.
-    const int widestRange =
-        profileEditor->findChild<QSpinBox *>(QStringLiteral("SteeringAngleSpinBox"))->maximum();
-    new TextReserve(ui->WheelDegreesLabel,
-                    {wheelAngleText(-widestRange / 2.0f), QStringLiteral("???.?? °")});
-
-    // The wheel picture stands upright until the device reports where the
-    // wheel is; a window that starts in another mode has no wheel frames.
-    watchWheelDisplay();
+    // The angle as wide as the widest steering range the profile editor takes.
+    wheelView->reserveAngleWidth(
+        profileEditor->findChild<QSpinBox *>(QStringLiteral("SteeringAngleSpinBox"))->maximum());
 
     includedFirmwarePath = findShippedFile(QStringLiteral("VERSION"));
     qCDebug(lcApp) << "included firmware version file:" << includedFirmwarePath;
@@ -163,6 +157,8 @@ MW::~MW()
 void MW::placeViews()
 {
     ui->mainLayout->insertWidget(0, statusPanel);
+    wheelView = new WheelView(session, ui->OverviewTab);
+    ui->overviewPageLayout->addWidget(wheelView);
     profileBar = new ProfileBar(session, settingsModel, ui->ProfilesTab);
     ui->profilesLayout->addWidget(profileBar);
     profileEditor = new ProfileEditor(session, settingsModel, ui->ProfilesTab);
@@ -219,6 +215,11 @@ void MW::wireViews()
             statusTimer->start();
     });
     connect(&session, &DeviceSession::wheelInput, this, &MW::wheelUIUpdate);
+    // The angle's text only while the wheel base is there to say it, else
+    // the status pass's "???.?? °" stays.
+    connect(wheelView, &WheelView::backInView, this,
+            [this] { wheelView->showInput(link.connected && !actionsColumn->kelvaConfigMode()); });
+    connect(wheelView, &WheelView::resetCenterAsked, this, &MW::openResetCenterDialog);
     connect(&session, &DeviceSession::connectionChanged, this, &MW::followSaveReminder);
     connect(hardwarePanel, &HardwarePanel::motorSetupAsked, this, &MW::openMotorSetup);
 
@@ -251,12 +252,6 @@ void MW::setMainAreasEnabled(bool enabled)
     quiet::setEnabled(ui->OverviewTab, enabled);
     quiet::setEnabled(ui->ProfilesTab, enabled);
     quiet::setEnabled(hardwarePanel, enabled);
-}
-
-void MW::setWheelPositionEnabled(bool enabled)
-{
-    quiet::setEnabled(ui->wheelpositioncaptionlabel, enabled);
-    quiet::setEnabled(ui->WheelDegreesLabel, enabled);
 }
 
 void MW::autoApplySettings()

@@ -15,6 +15,7 @@ class ActionsColumn;
 class HardwarePanel;
 class ProfileBar;
 class StatusPanel;
+class WheelView;
 class LiveView;
 class ProfileEditor;
 class QDialog;
@@ -96,10 +97,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
-private slots:
-
-    void on_resetWheelCenterpushButton_clicked(); // opendialogs.cpp
-
 private:
     void placeViews();
     void wireViews();
@@ -117,7 +114,6 @@ private:
     void setDeviceFactsKnown(bool known);
     void closeDeviceDialogs();
     void setMainAreasEnabled(bool enabled);
-    void setWheelPositionEnabled(bool enabled);
     void showStopPrompt(QDialog *prompt);
     void runMotorWizard();
     void openMotorSetup();
@@ -130,17 +126,14 @@ private:
     bool tooOldUpdatePossible();
     void offerRestoreAfterUpdate();
     void openAnalogDialog();
-    // The live display (wheelview.cpp): the last report shown, and whether
-    // anybody can see it.
-    void showWheelInput(bool withAngleText);
-    bool wheelDisplaySeen() const;
-    void watchWheelDisplay();
+    void openResetCenterDialog();
 
     DeviceSession &session;
     DeviceLink &link;
     DeviceData &data;
     Ui::MW *ui;
     StatusPanel *statusPanel;
+    WheelView *wheelView;
     ProfileBar *profileBar;
     ProfileEditor *profileEditor;
     gameprofilesgroupbox *gameProfiles;
@@ -152,8 +145,6 @@ private:
     QTimer *wheelTimer;
     QTimer *blinkTimer;
     QTimer *autoApplyTimer;
-    WheelInputTexts wheelTexts;
-    bool wheelDisplayMissed = false; // a report came while nobody could see the display
     bool insideStatusUpdate = false;
     bool inTray = false;
     std::function<bool()> closesToTray;

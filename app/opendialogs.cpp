@@ -47,7 +47,7 @@ void MW::openDiagnosis()
     dialog->show();
 }
 
-void MW::on_resetWheelCenterpushButton_clicked()
+void MW::openResetCenterDialog()
 {
     auto *dialog = new resetcenterdialog(link, this);
     resetCenterDialog = dialog;

@@ -17,6 +17,7 @@
 #include "toolversion.h"
 #include "toonewfirmwareprompt.h"
 #include "ui_mw.h"
+#include "wheelview.h"
 #include "windowmodal.h"
 
 #include <QScopeGuard>
@@ -25,12 +26,6 @@
 
 namespace {
 constexpr int kReconnectPauseMs = 500;
-
-void setLabel(QLabel *label, const StatusText &line)
-{
-    quiet::setText(label, line.text);
-    quiet::setStyleSheet(label, labelStyleSheet(line.colour));
-}
 
 FirmwareVersion deviceFirmware(const DeviceStatus &status)
 {
@@ -146,17 +141,16 @@ void MW::showButtonsAndEffects()
         actionsColumn->showForDriveUsbConfig();
         quiet::setEnabled(ui->OverviewTab, false);
         quiet::setEnabled(ui->ProfilesTab, false);
-        quiet::setEnabled(ui->resetWheelCenterpushButton, false);
+        wheelView->setResetCenterEnabled(false);
         quiet::setEnabled(hardwarePanel, false);
-        quiet::setText(ui->WheelDegreesLabel, QStringLiteral("???.?? °"));
-        quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: orange; }"));
+        wheelView->showAngleUnknown(QStringLiteral("QLabel { color: orange; }"));
         statusPanel->showEstopLine({QStringLiteral("E-Stop status unknown."), LabelColour::Orange});
     } else {
         actionsColumn->showForDevice(settingsModel.unsafeToApply);
-        quiet::setEnabled(ui->resetWheelCenterpushButton, true);
+        wheelView->setResetCenterEnabled(true);
         // A disconnection greyed the angle out; it is live again.
-        setWheelPositionEnabled(true);
-        quiet::setStyleSheet(ui->WheelDegreesLabel, QStringLiteral("QLabel { color: black;}"));
+        wheelView->setAngleEnabled(true);
+        wheelView->setAngleColour(QStringLiteral("QLabel { color: black;}"));
     }
     statusPanel->showEffectsAndBus();
 }
@@ -276,8 +270,8 @@ void MW::showDisconnected()
     setMainAreasEnabled(false);
     setDeviceFactsKnown(false);
     statusPanel->showDisconnected(link.lastOpenFailure());
-    setLabel(ui->WheelDegreesLabel, {QStringLiteral("???.?? °"), LabelColour::Red});
-    setWheelPositionEnabled(false);
-    quiet::setEnabled(ui->resetWheelCenterpushButton, false);
+    wheelView->showAngleUnknown(labelStyleSheet(LabelColour::Red));
+    wheelView->setAngleEnabled(false);
+    wheelView->setResetCenterEnabled(false);
     actionsColumn->enableFirmwareUpdate();
 }
