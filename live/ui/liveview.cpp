@@ -24,6 +24,7 @@ namespace {
 constexpr qint64 kSecondUs = 1000000;
 constexpr qint64 kKeptUs = 60 * kSecondUs; // the longest span
 constexpr int kTextsMs = 250;
+constexpr int kFrameMs = 75;
 
 QString secondsText(qint64 us)
 {
@@ -218,12 +219,25 @@ void LiveView::refresh()
         const qint64 newest = reports.empty() ? 0 : reports.back().timeUs;
         viewEnd = std::max(newest, ring.lastLookUs());
     }
-    redraw();
+    moveOn();
 }
 
 void LiveView::redraw()
 {
     plot->showTrace(&shownTrace(), viewEnd - span, viewEnd, !opened && !paused);
+    sinceRepaint.start();
+    if (cursorUs)
+        showCursorReading();
+}
+
+void LiveView::moveOn()
+{
+    // Live graphs move on at 12.5 frames a second, every other wheel frame:
+    // a few pixels a frame at the usual spans, for half the cost of all 25.
+    const bool repaintNow = !sinceRepaint.isValid() || sinceRepaint.elapsed() >= kFrameMs;
+    plot->showTrace(&shownTrace(), viewEnd - span, viewEnd, !opened && !paused, repaintNow);
+    if (repaintNow)
+        sinceRepaint.start();
     if (cursorUs)
         showCursorReading();
 }

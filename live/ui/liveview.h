@@ -66,6 +66,7 @@ protected:
 private:
     void catchUpFromRing();
     void redraw();
+    void moveOn(); // redraw, at the live graphs' frame rate
     void updateTexts();
     void showFigures();
     void showCursorReading();
@@ -103,4 +104,5 @@ private:
     TracePlot *plot;
     QTimer *textTimer;
     QElapsedTimer sinceRefresh;
+    QElapsedTimer sinceRepaint;
 };

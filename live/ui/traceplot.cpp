@@ -84,7 +84,8 @@ TracePlot::TracePlot(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void TracePlot::showTrace(const InputTrace *shown, qint64 from, qint64 to, bool relative)
+void TracePlot::showTrace(const InputTrace *shown, qint64 from, qint64 to, bool relative,
+                          bool repaintNow)
 {
     // The same trace moving on changes the plot only; the scales, names and
     // times around it stay (paintEvent asks for the rest when they do not).
@@ -94,6 +95,8 @@ void TracePlot::showTrace(const InputTrace *shown, qint64 from, qint64 to, bool 
     fromUs = from;
     toUs = std::max(to, from + 1);
     relativeTimes = relative;
+    if (!repaintNow && samePlot)
+        return; // the next paint, asked for or not, shows the span as it is then
     if (samePlot) {
         const qreal ratio = devicePixelRatioF();
         const QRectF &plot = shownLayout.plot;

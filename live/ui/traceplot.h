@@ -23,7 +23,8 @@ public:
     // What to draw: the trace over [fromUs, toUs). With `relativeTimes` the
     // time axis counts seconds back from the right edge, otherwise from the
     // trace's first report. The trace must live until the next call.
-    void showTrace(const InputTrace *trace, qint64 fromUs, qint64 toUs, bool relativeTimes);
+    void showTrace(const InputTrace *trace, qint64 fromUs, qint64 toUs, bool relativeTimes,
+                   bool repaintNow = true);
     // The trace shown was cleared or filled anew, not only added to.
     void traceRefilled() { keptColumns.forget(); }
     void setCursorTime(std::optional<qint64> timeUs);
