@@ -66,6 +66,17 @@ QStringList argumentList(int argc, char *argv[])
     return arguments;
 }
 
+// The icon the installed menu entry shows, in the sizes installed beside it,
+// for a tool run from where it was built. Each size is read only when the
+// desktop asks for it.
+QIcon shippedIcon()
+{
+    QIcon icon;
+    for (int size : {48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/quorvane-config-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 // Tests run copies side by side under keys of their own.
 QString instanceKey()
 {
@@ -147,9 +158,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Orvelin Devices"));
     // The installed menu entry and icon carry this name.
     QApplication::setDesktopFileName(QStringLiteral("quorvane-config"));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("quorvane-config"),
-                         QIcon(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"))));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvane-config"), shippedIcon()));
     auto *window = new MW(session);
     std::unique_ptr<QTemporaryFile> demoImage;
     if (!options.firmwarePath.isEmpty())

@@ -10,6 +10,10 @@
 //   bench_windowidle [SECONDS [CASE]]   (each case, default 10; only the
 //                                        cases whose name holds CASE)
 //
+// The first two lines are the floor any program waking every 40 ms pays on
+// this machine, the wheel frame's cadence: sleeping alone, then an empty
+// Qt timer.
+//
 // Off screen unless $DISPLAY names an X display (run it under xvfb-run for
 // the X figures).
 
@@ -80,6 +84,18 @@ int main(int argc, char **argv)
     std::printf("CPU share of the process, main window on the virtual wheel base at 1 kHz, "
                 "%d s each, %s:\n",
                 seconds, qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "X display");
+    // Below that, the machine's own: a thread that only sleeps 40 ms at a
+    // time, without Qt's event loop.
+    if (QStringLiteral("sleep").contains(only)) {
+        const double cpuBefore = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        const timespec period{0, 40 * 1000 * 1000};
+        while (wall.elapsed() < seconds * 1000)
+            clock_nanosleep(CLOCK_MONOTONIC, 0, &period, nullptr);
+        std::printf("  %-36s %6.3f %% of one core\n", "no window, no Qt, a 40 ms sleep",
+                    100.0 * (processCpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0));
+    }
     if (QStringLiteral("empty").contains(only)) {
         QTimer empty;
         QObject::connect(&empty, &QTimer::timeout, [] {});

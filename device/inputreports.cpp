@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <type_traits>
 
 namespace {
 // Reports read within this long of the first of a read were waiting in the
@@ -21,9 +23,16 @@ bool isReportGap(qint64 intervalUs, qint64 periodUs)
     return intervalUs > std::max(kGapUs, 2 * periodUs);
 }
 
+// All bits zero is a report at time 0 with nothing pressed, which is what a
+// default TimedInput holds; no entry is read before a report is written to it.
+static_assert(std::is_trivially_copyable_v<TimedInput>);
+
 InputReportRing::InputReportRing(int hostQueueDepth)
-    : entries(kCapacity), queueDepth(hostQueueDepth)
+    : entries(static_cast<TimedInput *>(std::calloc(kCapacity, sizeof(TimedInput)))),
+      queueDepth(hostQueueDepth)
 {
+    if (!entries)
+        throw std::bad_alloc();
     readTimes.reserve(size_t(16 * queueDepth));
 }
 

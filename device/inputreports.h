@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 #include <array>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 // One joystick report as the tool keeps it: when the device sent it, as near
@@ -42,7 +44,10 @@ public:
     static constexpr size_t kCapacity = size_t(1) << 16; // 65.5 s at 1 kHz
     static constexpr qint64 kNominalPeriodUs = 1000;     // until the period is learnt
 
-    // Allocates the whole ring once, so reading reports allocates nothing.
+    // Reserves the whole ring once, so reading reports allocates nothing.
+    // Its pages are zero until a report is written to them, so the ring
+    // takes memory as reports come: none while no wheel base streams, all
+    // of it after a minute of one.
     explicit InputReportRing(int queueDepth);
 
     // --- the device link's side --------------------------------------------
@@ -73,7 +78,11 @@ public:
 private:
     void learnPeriod(qint64 batchReadEndUs, size_t count);
 
-    std::vector<TimedInput> entries;
+    struct Free
+    {
+        void operator()(TimedInput *memory) const { std::free(memory); }
+    };
+    std::unique_ptr<TimedInput[], Free> entries;
     std::vector<qint64> readTimes; // of the reports being placed
     int queueDepth;
     quint64 placedEnd = 0; // reports with a time

@@ -5,6 +5,7 @@
 #include "showrequest.h"
 #include "traycompanion.h"
 #include "trayhost.h"
+#include "trayicons.h"
 #include "traysettings.h"
 #include "traystatus.h"
 #include "windowfixture.h"
@@ -155,6 +156,7 @@ private slots:
     void states_data();
     void states();
     void toolTipNamesTheProfile();
+    void iconShowsTheStateAtEverySize();
     void notices_data();
     void notices();
     void autostartEntryIsValid_data();
@@ -234,6 +236,39 @@ void TrayTest::toolTipNamesTheProfile()
              QString("Quorvane Configuration Tool\nE-Stop is PRESSED.\nProfile: GT3"));
     QCOMPARE(trayToolTip(with(operational(), [](TrayFacts &f) { f.connected = false; })),
              QString("Quorvane Configuration Tool\nWheel base not connected"));
+}
+
+// Drawn when asked, at the size asked: the wheel, and the state's badge in
+// the lower right quarter.
+void TrayTest::iconShowsTheStateAtEverySize()
+{
+    const TrayState states[] = {TrayState::Operational, TrayState::EstopPressed,
+                                TrayState::DriveFault,  TrayState::NotConnected,
+                                TrayState::Updating,    TrayState::NotReady};
+    for (const TrayState state : states) {
+        const QIcon icon = trayIcon(state);
+        QCOMPARE(icon.availableSizes().size(), 6);
+        const QColor badge = trayBadgeColour(state);
+        for (const int side : {16, 22, 48, 64, 100}) {
+            const QString where = QString("state %1, %2 px").arg(int(state)).arg(side);
+            const QImage picture = icon.pixmap(QSize(side, side)).toImage();
+            QVERIFY2(picture.size() == QSize(side, side), qPrintable(where));
+            int badgePixels = 0, wheelPixels = 0;
+            const int half = side / 2;
+            for (int y = 0; y < half; ++y)
+                for (int x = 0; x < half; ++x) {
+                    const QColor lowerRight = picture.pixelColor(half + x, half + y);
+                    badgePixels += qAbs(lowerRight.red() - badge.red()) < 16 &&
+                                   qAbs(lowerRight.green() - badge.green()) < 16 &&
+                                   qAbs(lowerRight.blue() - badge.blue()) < 16 &&
+                                   lowerRight.alpha() == 255;
+                    wheelPixels += picture.pixelColor(x, y).alpha() > 0;
+                }
+            // At 16 px the badge is 8 px across, most of it ring and mark.
+            QVERIFY2(badgePixels * 32 >= half * half, qPrintable(where));
+            QVERIFY2(wheelPixels * 10 >= half * half, qPrintable(where));
+        }
+    }
 }
 
 void TrayTest::notices_data()

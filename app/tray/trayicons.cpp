@@ -1,5 +1,6 @@
 #include "trayicons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -69,13 +70,50 @@ QPixmap badgedWheel(const QPixmap &wheel, TrayState state, int size)
     }
     return picture;
 }
+
+// Draws each size when the tray first asks for it: a tool with no tray, or
+// a state that passes before the tray looks, costs no drawing.
+class BadgedWheelEngine : public QIconEngine
+{
+public:
+    explicit BadgedWheelEngine(TrayState shownState) : state(shownState) {}
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMax(1, qMin(size.width(), size.height()));
+        for (const QPixmap &drawn : qAsConst(drawnSizes))
+            if (drawn.width() == side)
+                return drawn;
+        const QPixmap wheel(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"));
+        drawnSizes.append(badgedWheel(wheel, state, side));
+        return drawnSizes.constLast();
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State iconState) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, iconState));
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        return QSize(side, side);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) const override
+    {
+        QList<QSize> sizes;
+        for (const int side : {16, 22, 24, 32, 48, 64})
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+    QIconEngine *clone() const override { return new BadgedWheelEngine(*this); }
+
+private:
+    TrayState state;
+    QVector<QPixmap> drawnSizes;
+};
 } // namespace
 
 QIcon trayIcon(TrayState state)
 {
-    const QPixmap wheel(QStringLiteral(":/graphics/quorvane_gui_wheel_1_400px.png"));
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(badgedWheel(wheel, state, size));
-    return icon;
+    return QIcon(new BadgedWheelEngine(state));
 }
