@@ -207,8 +207,14 @@ int main(int argc, char *argv[])
     // The demo's own window shows either way: it is how a game is pretended.
     if (control)
         control->show();
-    QTimer::singleShot(0,
-                       [hidden] { qCInfo(lcApp) << (hidden ? "started hidden" : "window shown"); });
+    QTimer::singleShot(0, [hidden, window] {
+        if (hidden)
+            qCInfo(lcApp) << "started hidden";
+        else
+            qCInfo(lcApp).noquote() << QStringLiteral("window shown at %1x%2")
+                                           .arg(window->width())
+                                           .arg(window->height());
+    });
     const int result = app->exec();
 
     showRequests.reset();

@@ -12,7 +12,9 @@ base attached, so the window looks for one once a second. With --bare, a bare
 QMainWindow (bench/bare_window) is measured the same way in the same run, in
 turns with the tool (N rounds each, 1 by default), and the figures are
 printed side by side with the tool's as multiples of the bare window's; each
-figure is the median of the rounds.
+figure is the median of the rounds. The bare window is also measured at the
+size the tool's window opened at, with one line of text in it: the part of
+the tool's figures that any window of its size showing text has.
 Uses the X display in $DISPLAY when there is one, the offscreen platform
 otherwise."""
 
@@ -56,9 +58,11 @@ def measure(command):
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                env=env, text=True)
     device_found = False
+    size = None
     for line in process.stdout:
         device_found = device_found or "opened quorvane successfully" in line
         if "window shown" in line:
+            size = line.split("window shown at ")[-1].strip() if " at " in line else None
             break
     shown = time.monotonic() - started
 
@@ -87,10 +91,11 @@ def measure(command):
     process.terminate()
     process.wait(10)
     cpu = 100.0 * (cpu_after - cpu_before) / (wall_after - wall_before)
-    return shown * 1000, cpu, int(rss) / 1024.0, device_found
+    return shown * 1000, cpu, int(rss) / 1024.0, device_found, size
 
 
-tool_runs, bare_runs = [], []
+tool_runs, bare_runs, sized_runs = [], [], []
+tool_size = None
 device_found = False
 with tempfile.TemporaryDirectory() as scratch:
     command = [program]
@@ -99,9 +104,12 @@ with tempfile.TemporaryDirectory() as scratch:
     for _ in range(rounds):
         if bare_program:
             bare_runs.append(measure([bare_program])[:3])
-        *figures, found = measure(command)
+        *figures, found, size = measure(command)
         tool_runs.append(figures)
         device_found = device_found or found
+        tool_size = tool_size or size
+        if bare_program and tool_size:
+            sized_runs.append(measure([bare_program, tool_size])[:3])
 
 
 def median(runs, index):
@@ -124,4 +132,6 @@ for name, form, index in rows:
         line += "   bare window: " + form % bare
         if bare > 0:
             line += "   (%.2fx)" % (median(tool_runs, index) / bare)
+    if sized_runs:
+        line += "   bare window at %s with text: %s" % (tool_size, form % median(sized_runs, index))
     print(line)
