@@ -98,14 +98,21 @@ public:
         const int side = qMin(size.width(), size.height());
         return QSize(side, side);
     }
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) const override
+#else
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+#endif
     {
         QList<QSize> sizes;
         for (const int side : {16, 22, 24, 32, 48, 64})
             sizes.append(QSize(side, side));
         return sizes;
     }
-    QIconEngine *clone() const override { return new BadgedWheelEngine(*this); }
+    QIconEngine *clone() const override
+    {
+        return new BadgedWheelEngine(*this);
+    }
 
 private:
     TrayState state;
