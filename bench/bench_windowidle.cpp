@@ -90,8 +90,8 @@ int main(int argc, char **argv)
         const double cpuBefore = processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        const timespec period{0, 40 * 1000 * 1000};
-        while (wall.elapsed() < seconds * 1000)
+        const timespec period{0, 40L * 1000 * 1000};
+        while (wall.elapsed() < qint64(seconds) * 1000)
             clock_nanosleep(CLOCK_MONOTONIC, 0, &period, nullptr);
         std::printf("  %-36s %6.3f %% of one core\n", "no window, no Qt, a 40 ms sleep",
                     100.0 * (processCpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0));
