@@ -7,6 +7,7 @@
 //
 //   bench_reportring [SECONDS]   (default 60)
 
+#include "cpushare.h"
 #include "devicesession.h"
 #include "liveview.h"
 #include "mw.h"
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     {
         const char *what;
         std::function<void()> enter;
-        double cpuSeconds = 0, wallSeconds = 0;
+        double cpuPercent = 0;
     };
     std::vector<Phase> phases = {
         {"the Overview tab", [] {}},
@@ -67,21 +67,12 @@ int main(int argc, char **argv)
     };
     quint64 sentBefore = 0, ringBefore = 0, lostBefore = 0;
     QElapsedTimer wall;
-    const auto cpuNow = [] {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return now.tv_sec + now.tv_nsec / 1e9;
-    };
     std::function<void(size_t)> runPhase = [&](size_t i) {
         phases[i].enter();
         // The first paint of a tab is not what it costs to keep showing.
         QTimer::singleShot(1000, [&, i] {
-            const double cpuStart = cpuNow();
-            QElapsedTimer phaseWall;
-            phaseWall.start();
-            QTimer::singleShot(seconds * 1000, [&, i, cpuStart, phaseWall] {
-                phases[i].cpuSeconds = cpuNow() - cpuStart;
-                phases[i].wallSeconds = phaseWall.elapsed() / 1000.0;
+            QTimer::singleShot(seconds * 1000, [&, i, share = CpuShare()] {
+                phases[i].cpuPercent = share.percent();
                 if (i + 1 < phases.size())
                     runPhase(i + 1);
                 else
@@ -112,7 +103,6 @@ int main(int argc, char **argv)
     for (const Phase &phase : phases)
         std::printf("  process CPU with %s showing (%s, the virtual wheel base in the process): "
                     "%.2f %% of one core\n",
-                    phase.what, qPrintable(QGuiApplication::platformName()),
-                    100.0 * phase.cpuSeconds / phase.wallSeconds);
+                    phase.what, qPrintable(QGuiApplication::platformName()), phase.cpuPercent);
     return received + queued == sent ? 0 : 1;
 }

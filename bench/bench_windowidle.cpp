@@ -17,13 +17,13 @@
 // Off screen unless $DISPLAY names an X display (run it under xvfb-run for
 // the X figures).
 
+#include "cpushare.h"
 #include "devicesession.h"
 #include "mw.h"
 #include "simhidport.h"
 #include "virtualwheelbase.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTabWidget>
@@ -34,13 +34,6 @@
 #include <functional>
 
 namespace {
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 void runEventLoopFor(int ms)
 {
     QEventLoop loop;
@@ -87,26 +80,22 @@ int main(int argc, char **argv)
     // Below that, the machine's own: a thread that only sleeps 40 ms at a
     // time, without Qt's event loop.
     if (QStringLiteral("sleep").contains(only)) {
-        const double cpuBefore = processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
+        const CpuShare share;
         const timespec period{0, 40L * 1000 * 1000};
-        while (wall.elapsed() < qint64(seconds) * 1000)
+        while (share.wallSeconds() < seconds)
             clock_nanosleep(CLOCK_MONOTONIC, 0, &period, nullptr);
         std::printf("  %-36s %6.3f %% of one core\n", "no window, no Qt, a 40 ms sleep",
-                    100.0 * (processCpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0));
+                    share.percent());
     }
     if (QStringLiteral("empty").contains(only)) {
         QTimer empty;
         QObject::connect(&empty, &QTimer::timeout, [] {});
         empty.start(40);
         runEventLoopFor(1000);
-        const double cpuBefore = processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
+        const CpuShare share;
         runEventLoopFor(seconds * 1000);
         std::printf("  %-36s %6.3f %% of one core\n", "no window, an empty 40 ms timer",
-                    100.0 * (processCpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0));
+                    share.percent());
     }
 
     SteadyClock clock;
@@ -154,17 +143,15 @@ int main(int argc, char **argv)
         const quint64 readBefore = session.link.inputReports.end();
         PaintCount painted;
         app.installEventFilter(&painted);
-        const double cpuBefore = processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
+        const CpuShare share;
         runEventLoopFor(seconds * 1000);
-        const double share = 100.0 * (processCpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0);
+        const double percent = share.percent();
         app.removeEventFilter(&painted);
         std::printf("  %-36s %6.3f %% of one core   (%llu reports read, %.0f widgets painted a "
                     "second)\n",
-                    c.name, share,
+                    c.name, percent,
                     (unsigned long long)(session.link.inputReports.end() - readBefore),
-                    painted.paints / (wall.elapsed() / 1000.0));
+                    double(painted.paints) / share.wallSeconds());
         c.leave();
     }
     session.data.profileList.clear();
