@@ -13,9 +13,6 @@ void MW::wheelUpdate()
     if (actionsColumn->kelvaConfigMode())
         return;
     session.readWheelInput();
-    // A read that failed lost the device: Save goes with it at once.
-    if (!link.connected)
-        followSaveReminder();
 }
 
 // Every report read is handled, seen or not; only the display waits for

@@ -68,9 +68,14 @@ DeviceSession::Reload DeviceSession::reloadIfAsked()
 
 bool DeviceSession::readWheelInput()
 {
-    if (!link.connected || link.flashBusy() ||
-        link.deviceStatus.operatingMode != kOperationalMode || !link.readWheelInput())
+    if (!link.connected || link.flashBusy() || link.deviceStatus.operatingMode != kOperationalMode)
         return false;
+    if (!link.readWheelInput()) {
+        // The read lost the device: said now, not at the next status pass,
+        // which finds it gone already.
+        emit connectionChanged(false);
+        return false;
+    }
     emit wheelInput(link.wheelInput);
     return true;
 }

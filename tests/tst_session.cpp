@@ -161,18 +161,28 @@ void SessionTest::wheelIsReadOnlyWhileItStreams_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("flashBusy");
+    QTest::addColumn<bool>("unplugged");
     QTest::addColumn<bool>("read");
+    QTest::addColumn<QStringList>("said");
 
-    QTest::newRow("operational") << kOperationalMode << false << true;
-    QTest::newRow("busy with its flash") << kOperationalMode << true << false;
-    QTest::newRow("waiting for its motor set-up") << kNeedsMotorSetupMode << false << false;
+    QTest::newRow("operational") << kOperationalMode << false << false << true
+                                 << QStringList{"wheel 1234"};
+    QTest::newRow("busy with its flash")
+        << kOperationalMode << true << false << false << QStringList();
+    QTest::newRow("waiting for its motor set-up")
+        << kNeedsMotorSetupMode << false << false << false << QStringList();
+    // Whoever follows the connection hears of it from the read that found it gone.
+    QTest::newRow("unplugged while it streams")
+        << kOperationalMode << false << true << false << QStringList{"disconnected"};
 }
 
 void SessionTest::wheelIsReadOnlyWhileItStreams()
 {
     QFETCH(int, mode);
     QFETCH(bool, flashBusy);
+    QFETCH(bool, unplugged);
     QFETCH(bool, read);
+    QFETCH(QStringList, said);
 
     SimulatedDevice sim;
     DeviceSession &session = sim.session;
@@ -182,12 +192,15 @@ void SessionTest::wheelIsReadOnlyWhileItStreams()
     session.link.setFlashBusy(flashBusy);
     sim.wheelBase.inputs.wheelPosition = 1234;
     sim.clock.advance(40);
+    if (unplugged)
+        sim.wheelBase.unplug();
     const int readsBefore = sim.port.readCalls();
     ChangeLog log(session);
 
     QCOMPARE(session.readWheelInput(), read);
-    QCOMPARE(log.said, read ? QStringList{"wheel 1234"} : QStringList());
-    if (!read)
+    QCOMPARE(log.said, said);
+    QCOMPARE(session.link.connected, !unplugged);
+    if (!read && !unplugged)
         QCOMPARE(sim.port.readCalls(), readsBefore);
 }
 

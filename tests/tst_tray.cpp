@@ -168,6 +168,7 @@ private slots:
     void hidingEndsTheAnalogDialogAndSendsPendingEdits();
     void trayMenuChoosesAProfile();
     void noticesFollowTheWheelBase();
+    void wheelBaseLostInAWheelFrameIsTold();
     void noticeKindsCanBeSwitchedOff();
     void firmwareUpdateShowsAsUpdating();
     void startHidden();
@@ -505,6 +506,22 @@ void TrayTest::noticesFollowTheWheelBase()
     autoSwitch->trigger();
     QVERIFY(!group->switchesAutomatically());
     QVERIFY(!loadGameRules(gameRulesPath()).autoSwitch);
+}
+
+// With the window up (shown or minimised) the wheel frame finds an unplugged
+// wheel base before the status pass does; the tray must hear it all the same.
+void TrayTest::wheelBaseLostInAWheelFrameIsTold()
+{
+    TrayWindow f;
+    QCOMPARE(trayState(f.tray->facts()), TrayState::Operational);
+
+    f.sim.wheelBase.unplug();
+    f.wheelFrame();
+    f.passes(1);
+    QCOMPARE(trayState(f.tray->facts()), TrayState::NotConnected);
+    QVERIFY(f.host.toolTip.endsWith("Wheel base not connected"));
+    QCOMPARE(f.host.messages.last(),
+             QString("Wheel base lost: The Quorvane is no longer connected."));
 }
 
 void TrayTest::noticeKindsCanBeSwitchedOff()
